@@ -1,0 +1,125 @@
+#include "shell/RefreshIndex.h"
+
+#include <algorithm>
+
+namespace tarnweld {
+
+namespace {
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void AssignLower(std::string& out, std::string_view text) {
+    out.assign(text);
+    std::transform(out.begin(), out.end(), out.begin(), AsciiLower);
+}
+
+const std::vector<const ProcessEntry*> kNoEntries;
+
+}  // namespace
+
+std::size_t RefreshIndex::InstanceHash::operator()(const Instance& instance) const {
+    return std::hash<std::string_view>{}(instance.name) ^ (instance.pid * 0x9e3779b97f4a7c15ULL);
+}
+
+RefreshIndex::RefreshIndex(CProcessList<ProcessEntry>& snapshot,
+                           std::span<const std::string> watchedNames,
+                           CProcessList<WatchedProcess>& watchedList)
+    : watchedList_(watchedList) {
+    std::string lower;
+    for (const std::string& watched : watchedNames) {
+        AssignLower(lower, watched);
+        matching_.try_emplace(lower);
+    }
+    IndexSnapshot(snapshot);
+    IndexTracked();
+}
+
+void RefreshIndex::IndexSnapshot(CProcessList<ProcessEntry>& snapshot) {
+    std::string lower;
+    for (const ProcessEntry* entry = snapshot.First(); entry != nullptr;
+         entry = snapshot.NextAfter(entry)) {
+        AssignLower(lower, entry->name);
+        if (const auto found = matching_.find(lower); found != matching_.end()) {
+            found->second.push_back(entry);
+            running_.insert({entry->name, entry->pid});
+        }
+    }
+}
+
+void RefreshIndex::IndexTracked() {
+    tracked_.clear();
+    groups_.clear();
+    for (WatchedProcess* record = watchedList_.First(); record != nullptr;
+         record = watchedList_.NextAfter(record)) {
+        Tracked(*record);
+    }
+}
+
+const std::vector<const ProcessEntry*>& RefreshIndex::Matching(std::string_view watchedName) const {
+    std::string lower;
+    AssignLower(lower, watchedName);
+    const auto found = matching_.find(lower);
+    return found != matching_.end() ? found->second : kNoEntries;
+}
+
+bool RefreshIndex::IsRunning(const WatchedProcess& record) const {
+    return running_.contains({record.name, record.pid});
+}
+
+WatchedProcess* RefreshIndex::FindTracked(std::string_view name, std::uint32_t pid) const {
+    const auto found = tracked_.find({name, pid});
+    return found != tracked_.end() ? found->second : nullptr;
+}
+
+RefreshIndex::NameGroup& RefreshIndex::GroupOf(std::string_view name) {
+    auto found = groups_.find(name);
+    if (found == groups_.end()) {
+        found = groups_.try_emplace(std::string(name)).first;
+    }
+    return found->second;
+}
+
+std::uint32_t RefreshIndex::LatestSighting(std::string_view name) {
+    const auto found = groups_.find(name);
+    if (found == groups_.end()) {
+        return 0;
+    }
+    NameGroup& group = found->second;
+    if (!group.latestKnown) {
+        group.latest = 0;
+        for (const WatchedProcess* record : group.records) {
+            group.latest = std::max(group.latest, record->lastSeenTick);
+        }
+        group.latestKnown = true;
+    }
+    return group.latest;
+}
+
+void RefreshIndex::Sighted(WatchedProcess& record, std::uint32_t now) {
+    NameGroup& group = GroupOf(record.name);
+    // Only a wrapped tick count can lower the latest sighting; then it is counted afresh.
+    if (group.latestKnown && record.lastSeenTick == group.latest && now < group.latest) {
+        group.latestKnown = false;
+    } else {
+        group.latest = std::max(group.latest, now);
+    }
+    record.lastSeenTick = now;
+}
+
+void RefreshIndex::Tracked(WatchedProcess& record) {
+    tracked_.emplace(Instance{record.name, record.pid}, &record);
+    NameGroup& group = GroupOf(record.name);
+    group.records.push_back(&record);
+    group.latest = std::max(group.latest, record.lastSeenTick);
+}
+
+void RefreshIndex::Scanned(bool removedAny) {
+    if (removedAny) {
+        IndexTracked();
+    }
+    allRunning_ = true;
+}
+
+}  // namespace tarnweld

@@ -1,0 +1,80 @@
+#include "shell/WatchDlg.h"
+
+#include <string>
+#include <string_view>
+
+#include "shell/RefreshInterval.h"
+#include "shell/WatchDlgTemplate.h"
+
+namespace tarnweld {
+
+namespace {
+
+constexpr unsigned kRefreshTimer = 1;
+constexpr std::string_view kSpinnerCycle = "|/-\\";
+
+}  // namespace
+
+CWatchDlg::CWatchDlg(ui::Backend& backend, platform::Platform& platform,
+                     const std::vector<std::string>& arguments)
+    : CDialog(backend, WatchDlgTemplate()),
+      platform_(platform),
+      arguments_(arguments),
+      cpuInfo(platform.processor, platform.scheduler, true, false),
+      memoryInfo(platform.memory),
+      driveList(platform.drives, kInitialDriveKinds) {}
+
+CWatchDlg::~CWatchDlg() {
+    watchedList.Clear();
+}
+
+void CWatchDlg::DoDataExchange() {
+    DDX_Control(kIdSpinnerPane, spinnerPane);
+    DDX_Control(kIdDrivePane, drivePane);
+    DDX_Control(kIdCpuMemoryPane, cpuMemoryPane);
+    DDX_Control(kIdLogPane, logPane);
+}
+
+bool CWatchDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetIcon(ui::IconSize::Big);
+    SetIcon(ui::IconSize::Small);
+    const int interval = RefreshIntervalFrom(arguments_);
+    SetTimer(kRefreshTimer, static_cast<unsigned>(interval));
+    SetWindowText(GetWindowText() + " Refresh " + std::to_string(interval) + " ms");
+    spinnerPane.SetWindowText("|");
+    logPane.LimitLines(kLogLineLimit);
+    return true;
+}
+
+void CWatchDlg::OnTimer(unsigned /*id*/) {
+    AdvanceSpinner();
+    TrackWatchedPrograms();
+    UpdateCpuMemoryLine();
+    UpdateDriveLine();
+}
+
+void CWatchDlg::OnClose() {
+    KillTimer(kRefreshTimer);
+    CDialog::OnClose();
+}
+
+void CWatchDlg::AdvanceSpinner() {
+    ui::CString text = spinnerPane.GetWindowText();
+    if (!text.empty()) {
+        if (const auto at = kSpinnerCycle.find(text.front()); at != std::string_view::npos) {
+            text.front() = kSpinnerCycle[(at + 1) % kSpinnerCycle.size()];
+        }
+    }
+    spinnerPane.SetWindowText(text);
+}
+
+void CWatchDlg::AppendLog(ui::CString text) {
+    logPane.AppendText(text);
+    const std::size_t length = logPane.GetTextLength();
+    if (length > 0) {
+        logPane.LineScroll(logPane.LineFromChar(length - 1));
+    }
+}
+
+}  // namespace tarnweld

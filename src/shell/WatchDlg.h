@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cpu/CpuInfo.h"
+#include "platform/Platform.h"
+#include "process/ProcessList.h"
+#include "shell/RefreshIndex.h"
+#include "shell/WatchedProcess.h"
+#include "system/DriveList.h"
+#include "system/MemoryInfo.h"
+#include "ui/Dialog.h"
+#include "ui/RichEditCtrl.h"
+
+namespace tarnweld {
+
+// The newest lines the log keeps; older ones are dropped as new ones come.
+inline constexpr std::size_t kLogLineLimit = 10'000;
+
+// The main window: on every tick the spinner turns, the watched programs are tracked and the
+// two status lines are rebuilt.
+class CWatchDlg : public ui::CDialog {
+public:
+    // The arguments are the whole command line, element 0 the program.
+    CWatchDlg(ui::Backend& backend, platform::Platform& platform,
+              const std::vector<std::string>& arguments);
+    ~CWatchDlg() override;
+
+    void AppendLog(ui::CString text);
+
+protected:
+    void DoDataExchange() override;
+    bool OnInitDialog() override;
+    void OnTimer(unsigned id) override;
+    void OnClose() override;
+
+private:
+    void AdvanceSpinner();
+
+    void TrackWatchedPrograms();
+    void TrackInstance(RefreshIndex& index, const ProcessEntry& entry, std::uint32_t now,
+                       const platform::UtcTimeOfDay& time);
+    void ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
+                                const platform::UtcTimeOfDay& time);
+    std::span<const std::string> WatchedNames() const;
+
+    void UpdateCpuMemoryLine();
+    void UpdateDriveLine();
+
+    platform::Platform& platform_;
+    const std::vector<std::string>& arguments_;
+
+    ui::CRichEditCtrl spinnerPane;
+    ui::CRichEditCtrl drivePane;
+    ui::CRichEditCtrl cpuMemoryPane;
+    ui::CRichEditCtrl logPane;
+    CCpuInfo cpuInfo;
+    CMemoryInfo memoryInfo;
+    CDriveList driveList;
+    CProcessList<WatchedProcess> watchedList;
+    std::uint32_t idleSinceTick = 0;
+};
+
+}  // namespace tarnweld

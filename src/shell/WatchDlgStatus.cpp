@@ -1,0 +1,50 @@
+#include <algorithm>
+
+#include "shell/WatchDlg.h"
+
+namespace tarnweld {
+
+namespace {
+
+bool IsSystemDriveLetter(const std::string& rootPath) {
+    return !rootPath.empty() && (rootPath.front() == 'C' || rootPath.front() == 'D');
+}
+
+// What a letter stands for here, since Linux has no drive letters of its own.
+std::string DescribeLetter(const DriveInfo& drive) {
+    return drive.rootPath.substr(0, 2) + " is " + drive.mountPoint + " (" + drive.fileSystemName +
+           ")";
+}
+
+}  // namespace
+
+void CWatchDlg::UpdateCpuMemoryLine() {
+    cpuInfo.QueryProcessorCount();
+    memoryInfo.Refresh();
+    const std::string available = memoryInfo.GetAvailPhysText();
+    const std::string total = memoryInfo.GetTotalPhysText();
+    const std::string speed = cpuInfo.GetSpeedText();
+    const std::string count = cpuInfo.GetCountText();
+    cpuMemoryPane.SetWindowText("CPU : " + count + "x" + speed + "\tMEM " + total + ":" +
+                                available);
+}
+
+void CWatchDlg::UpdateDriveLine() {
+    DriveKindFlags fixedOnly = DriveKindFixed;
+    driveList.Enumerate(fixedOnly);
+    ui::CString line;
+    std::string letters;
+    for (const DriveInfo& drive : driveList.drives) {
+        if (!IsSystemDriveLetter(drive.rootPath)) {
+            break;
+        }
+        line += drive.rootPath;
+        std::erase(line, '\\');
+        line += "(" + drive.freeText + "/" + drive.totalText + ")  ";
+        letters += (letters.empty() ? "" : "; ") + DescribeLetter(drive);
+    }
+    drivePane.SetWindowText(line);
+    drivePane.SetToolTip(letters.empty() ? "No fixed drive stands for C: or D:" : letters);
+}
+
+}  // namespace tarnweld
