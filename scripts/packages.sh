@@ -1,0 +1,28 @@
+# Sourced by ./run and ./check: makes sure the Debian packages the build needs are there.
+# As root it installs what is missing; otherwise it names the packages and stops.
+
+TARNWELD_PACKAGES=(
+    cmake g++ make pkg-config
+    libncurses-dev libmount-dev
+    qt6-base-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing ${missing[*]}" >&2
+        apt-get update -qq &&
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+                "${missing[@]}" >/dev/null
+    else
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+        return 1
+    fi
+}
