@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tarnweld::linux_platform {
+
+// The kernel keeps the first 15 characters of a command name; a name of exactly this length
+// may have been cut.
+inline constexpr std::size_t kCutNameLength = 15;
+
+// The process id that a directory entry of the proc file system names, if it names one.
+std::optional<std::uint32_t> ParseProcessId(std::string_view entryName);
+
+// The command name of a stat line "PID (NAME) STATE ...": everything from the first " (" to the
+// last ')', since the name itself may hold any character, parentheses and newlines included.
+std::optional<std::string_view> ParseStatName(std::string_view stat);
+
+bool IsCutName(std::string_view name);
+
+// The file name of the executable when it begins with the cut name.
+std::optional<std::string_view> NameFromExecutable(std::string_view cutName,
+                                                   std::string_view exeTarget);
+
+// The file name of the first word of a NUL-separated command line when it begins with the cut
+// name.
+std::optional<std::string_view> NameFromCommandLine(std::string_view cutName,
+                                                    std::string_view commandLine);
+
+}  // namespace tarnweld::linux_platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ProcessSource.h"
+
+namespace tarnweld::linux_platform {
+
+// The processes of the proc file system: every numeric directory of its root is one, named by
+// the command name of its stat file, or by the full name where the kernel cut it at 15
+// characters. A process that ends during the walk, or whose stat cannot be read, is left out.
+class ProcWalk : public platform::ProcessSource {
+public:
+    explicit ProcWalk(std::string procRoot = "/proc");
+
+    bool UseProcessStatusApi() const override { return false; }
+    bool LoadProcessLibraries() override { return true; }
+    void ReleaseProcessLibraries() override {}
+    // False only when the root itself cannot be opened or read.
+    bool EnumerateProcesses(platform::ProcessVisitor& visitor) override;
+
+private:
+    std::string procRoot_;
+    // Reused from process to process, so a walk allocates only when a stat outgrows it.
+    std::vector<char> statBuffer_;
+};
+
+}  // namespace tarnweld::linux_platform

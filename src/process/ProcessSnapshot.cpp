@@ -1,0 +1,17 @@
+#include "process/ProcessSnapshot.h"
+
+#include <memory>
+#include <string>
+
+namespace tarnweld {
+
+CProcessSnapshot::~CProcessSnapshot() {
+    processes_.Clear();
+}
+
+bool CProcessSnapshot::OnProcessFound(std::string_view name, std::uint32_t pid) {
+    processes_.Append(std::make_unique<ProcessEntry>(ProcessEntry{std::string(name), pid}));
+    return true;
+}
+
+}  // namespace tarnweld
