@@ -1,0 +1,126 @@
+#include "platform/linux/LinuxDriveSystem.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "platform/linux/VolumeLabel.h"
+
+namespace tarnweld::linux_platform {
+
+namespace {
+
+std::optional<char> LetterOf(const std::string& rootPath) {
+    if (rootPath.size() < 2 || rootPath[0] < 'A' || rootPath[0] > 'Z' || rootPath[1] != ':') {
+        return std::nullopt;
+    }
+    return rootPath[0];
+}
+
+std::uint32_t Saturated32(std::uint64_t value) {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max()));
+}
+
+}  // namespace
+
+LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths paths) : paths_(std::move(paths)) {}
+
+// Nothing to load: the queries are system calls.
+bool LinuxDriveSystem::LoadSystemLibrary() {
+    return true;
+}
+
+bool LinuxDriveSystem::FindDiskFreeSpaceEx() {
+    return true;
+}
+
+int LinuxDriveSystem::FreeSystemLibrary() {
+    return 1;
+}
+
+std::uint32_t LinuxDriveSystem::GetLogicalDrives() {
+    table_ = MountTable::Read(paths_.mountInfo, paths_.sysRoot);
+    return table_->DriveMask();
+}
+
+platform::DriveType LinuxDriveSystem::GetDriveType(const std::string& rootPath) {
+    const DriveMount* drive = FindDrive(rootPath);
+    return drive != nullptr ? drive->type : platform::DriveType::NoRootDir;
+}
+
+std::string LinuxDriveSystem::GetMountPoint(const std::string& rootPath) {
+    const DriveMount* drive = FindDrive(rootPath);
+    return drive != nullptr ? drive->mountPoint : std::string();
+}
+
+std::optional<platform::DiskFreeSpaceEx> LinuxDriveSystem::GetDiskFreeSpaceEx(
+    const std::string& rootPath) {
+    const auto figures = StatVolume(rootPath);
+    if (!figures) {
+        return std::nullopt;
+    }
+    const std::uint64_t fragment = figures->f_frsize;
+    return platform::DiskFreeSpaceEx{.freeBytesAvailable = figures->f_bavail * fragment,
+                                     .totalBytes = figures->f_blocks * fragment,
+                                     .totalFreeBytes = figures->f_bfree * fragment};
+}
+
+// One fragment per cluster; counts beyond 32 bits are capped, as the basic query always was.
+std::optional<platform::DiskFreeSpace> LinuxDriveSystem::GetDiskFreeSpace(
+    const std::string& rootPath) {
+    const auto figures = StatVolume(rootPath);
+    if (!figures) {
+        return std::nullopt;
+    }
+    return platform::DiskFreeSpace{.sectorsPerCluster = 1,
+                                   .bytesPerSector = Saturated32(figures->f_frsize),
+                                   .freeClusters = Saturated32(figures->f_bfree),
+                                   .totalClusters = Saturated32(figures->f_blocks)};
+}
+
+std::optional<platform::VolumeInformation> LinuxDriveSystem::GetVolumeInformation(
+    const std::string& rootPath) {
+    const DriveMount* drive = FindDrive(rootPath);
+    const auto figures = StatVolume(rootPath);
+    if (drive == nullptr || !figures) {
+        return std::nullopt;
+    }
+    platform::VolumeInformation volume;
+    if (drive->source.starts_with("/dev/")) {
+        volume.volumeName = FindVolumeLabel(paths_.labelDir, drive->source);
+    }
+    volume.serialNumber = static_cast<std::uint32_t>(figures->f_fsid);
+    volume.fileSystemName = drive->fileSystemType;
+    return volume;
+}
+
+const DriveMount* LinuxDriveSystem::FindDrive(const std::string& rootPath) {
+    const auto letter = LetterOf(rootPath);
+    if (!letter) {
+        return nullptr;
+    }
+    if (!table_) {
+        table_ = MountTable::Read(paths_.mountInfo, paths_.sysRoot);
+    }
+    return table_->Find(*letter);
+}
+
+// A server that is gone can block statvfs for minutes; local file systems answer at once.
+std::optional<struct statvfs> LinuxDriveSystem::StatVolume(const std::string& rootPath) {
+    const DriveMount* drive = FindDrive(rootPath);
+    if (drive == nullptr) {
+        return std::nullopt;
+    }
+    if (drive->type == platform::DriveType::Remote) {
+        return networkStat_.Query(drive->mountPoint);
+    }
+    struct statvfs figures {};
+    if (statvfs(drive->mountPoint.c_str(), &figures) != 0) {
+        return std::nullopt;
+    }
+    return figures;
+}
+
+}  // namespace tarnweld::linux_platform

@@ -1,0 +1,48 @@
+#include "platform/linux/LinuxMemorySource.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "platform/linux/MeminfoText.h"
+
+namespace tarnweld::linux_platform {
+
+namespace {
+
+// The whole file is about 1.5 KiB; the figures used come first in any case.
+constexpr std::size_t kBufferSize = 8192;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+LinuxMemorySource::LinuxMemorySource(std::string meminfoPath)
+    : meminfoPath_(std::move(meminfoPath)) {}
+
+void LinuxMemorySource::GlobalMemoryStatus(platform::MemoryStatus& status) {
+    std::array<char, kBufferSize> buffer{};
+    const FileDescriptor file(open(meminfoPath_.c_str(), O_RDONLY | O_CLOEXEC));
+    const ssize_t length = file.get() < 0 ? -1 : read(file.get(), buffer.data(), buffer.size());
+    const std::string_view text(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+    status = ParseMeminfo(text);
+}
+
+}  // namespace tarnweld::linux_platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/DriveSystem.h"
+
+namespace tarnweld::linux_platform {
+
+// A mounted volume that received a drive letter.
+struct DriveMount {
+    char letter = 0;
+    platform::DriveType type = platform::DriveType::Fixed;
+    std::string mountPoint;
+    std::string source;  // device path, or server and share
+    std::string fileSystemType;
+};
+
+// The mounted volumes a person would call drives, lettered in the mount table's order: C: for
+// "/", then D: to Z: for each further disk, partition, removable medium, optical disc or
+// network share. Memory and pseudo file systems, read-only images, mounts of part of a file
+// system and further mounts of a volume that already has a letter get none.
+class MountTable {
+public:
+    // sysRoot is where sysfs is mounted; it tells which block devices are removable. A table
+    // that cannot be read has no drives.
+    static MountTable Read(const std::string& mountInfoPath, const std::string& sysRoot);
+
+    std::uint32_t DriveMask() const;
+    // Null when the letter is not in use.
+    const DriveMount* Find(char letter) const;
+    const std::vector<DriveMount>& Drives() const { return drives_; }
+
+private:
+    std::vector<DriveMount> drives_;
+};
+
+}  // namespace tarnweld::linux_platform

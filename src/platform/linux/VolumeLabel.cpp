@@ -1,0 +1,43 @@
+#include "platform/linux/VolumeLabel.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace tarnweld::linux_platform {
+
+std::string FindVolumeLabel(const std::string& labelDir, const std::string& devicePath) {
+    std::error_code error;
+    std::filesystem::directory_iterator link(labelDir, error);
+    for (; !error && link != std::filesystem::directory_iterator(); link.increment(error)) {
+        std::error_code notComparable;  // a dangling link is simply not this device
+        if (std::filesystem::equivalent(link->path(), devicePath, notComparable)) {
+            return DecodeLabelLinkName(link->path().filename().native());
+        }
+    }
+    return {};
+}
+
+std::string DecodeLabelLinkName(std::string_view name) {
+    constexpr std::size_t kEscapeLength = 4;  // \xHH
+    std::string label;
+    label.reserve(name.size());
+    std::size_t at = 0;
+    while (at < name.size()) {
+        unsigned int byte = 0;
+        if (name.substr(at, 2) == "\\x" && at + kEscapeLength <= name.size()) {
+            const char* digits = name.data() + at + 2;
+            const auto [end, error] = std::from_chars(digits, digits + 2, byte, 16);
+            if (error == std::errc() && end == digits + 2) {
+                label.push_back(static_cast<char>(byte));
+                at += kEscapeLength;
+                continue;
+            }
+        }
+        label.push_back(name[at]);
+        ++at;
+    }
+    return label;
+}
+
+}  // namespace tarnweld::linux_platform

@@ -1,0 +1,40 @@
+#include "system/MemoryInfo.h"
+
+#include <cstdint>
+
+#include "system/FormatByteCount.h"
+
+namespace tarnweld {
+
+namespace {
+
+// Both figures are shown 640 KiB above what the platform reports.
+constexpr std::uint64_t kConventionalMemory = 0xA0000;
+
+std::string PhysText(const std::uint64_t& bytes, const int& decimals) {
+    return FormatByteCount(static_cast<std::int64_t>(bytes + kConventionalMemory), decimals);
+}
+
+}  // namespace
+
+CMemoryInfo::CMemoryInfo(platform::MemorySource& source) : source_(source) {
+    Refresh();
+}
+
+void CMemoryInfo::Refresh() {
+    source_.GlobalMemoryStatus(status);
+}
+
+void CMemoryInfo::CopyFrom(const CMemoryInfo& other) {
+    status = other.status;
+}
+
+std::string CMemoryInfo::GetTotalPhysText() const {
+    return PhysText(status.dwTotalPhys, 0);
+}
+
+std::string CMemoryInfo::GetAvailPhysText() const {
+    return PhysText(status.dwAvailPhys, 2);
+}
+
+}  // namespace tarnweld
