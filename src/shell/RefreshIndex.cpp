@@ -23,7 +23,7 @@ std::size_t RefreshIndex::InstanceHash::operator()(const Instance& instance) con
     return std::hash<std::string_view>{}(instance.name) ^ (instance.pid * 0x9e3779b97f4a7c15ULL);
 }
 
-RefreshIndex::RefreshIndex(CProcessList<ProcessEntry>& snapshot,
+RefreshIndex::RefreshIndex(const CProcessList<ProcessEntry>& snapshot,
                            std::span<const std::string> watchedNames,
                            CProcessList<WatchedProcess>& watchedList)
     : watchedList_(watchedList) {
@@ -36,14 +36,13 @@ RefreshIndex::RefreshIndex(CProcessList<ProcessEntry>& snapshot,
     IndexTracked();
 }
 
-void RefreshIndex::IndexSnapshot(CProcessList<ProcessEntry>& snapshot) {
+void RefreshIndex::IndexSnapshot(const CProcessList<ProcessEntry>& snapshot) {
     std::string lower;
-    for (const ProcessEntry* entry = snapshot.First(); entry != nullptr;
-         entry = snapshot.NextAfter(entry)) {
-        AssignLower(lower, entry->name);
+    for (const ProcessEntry& entry : snapshot) {
+        AssignLower(lower, entry.name);
         if (const auto found = matching_.find(lower); found != matching_.end()) {
-            found->second.push_back(entry);
-            running_.insert({entry->name, entry->pid});
+            found->second.push_back(&entry);
+            running_.insert({entry.name, entry.pid});
         }
     }
 }
@@ -51,9 +50,8 @@ void RefreshIndex::IndexSnapshot(CProcessList<ProcessEntry>& snapshot) {
 void RefreshIndex::IndexTracked() {
     tracked_.clear();
     groups_.clear();
-    for (WatchedProcess* record = watchedList_.First(); record != nullptr;
-         record = watchedList_.NextAfter(record)) {
-        Tracked(*record);
+    for (WatchedProcess& record : watchedList_) {
+        Tracked(record);
     }
 }
 

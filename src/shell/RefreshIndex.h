@@ -19,7 +19,8 @@ namespace tarnweld {
 // refresh costs time in proportion to processes plus instances instead of their product.
 class RefreshIndex {
 public:
-    RefreshIndex(CProcessList<ProcessEntry>& snapshot, std::span<const std::string> watchedNames,
+    RefreshIndex(const CProcessList<ProcessEntry>& snapshot,
+                 std::span<const std::string> watchedNames,
                  CProcessList<WatchedProcess>& watchedList);
 
     // Entries whose name equals the watched name without regard to case, in snapshot order.
@@ -58,7 +59,7 @@ private:
         bool latestKnown = true;
     };
 
-    void IndexSnapshot(CProcessList<ProcessEntry>& snapshot);
+    void IndexSnapshot(const CProcessList<ProcessEntry>& snapshot);
     void IndexTracked();
     NameGroup& GroupOf(std::string_view name);
 

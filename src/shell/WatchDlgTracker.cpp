@@ -22,7 +22,7 @@ void CWatchDlg::TrackWatchedPrograms() {
     if (!snapshot.EnumerateProcesses()) {
         return;
     }
-    RefreshIndex index(snapshot.Entries(), WatchedNames(), watchedList);
+    RefreshIndex index(snapshot.Processes(), WatchedNames(), watchedList);
     platform::UtcTimeOfDay time{};
     for (const std::string& watchedName : WatchedNames()) {
         time = platform_.workstation.GetSystemTime();

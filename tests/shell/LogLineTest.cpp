@@ -12,8 +12,12 @@ TEST(FormatDuration, HoursAreNotLimitedToTwoDigits) {
         std::uint32_t seconds;
         const char* text;
     } cases[] = {
-        {0, "00:00:00"},          {59, "00:00:59"},        {60, "00:01:00"},
-        {3599, "00:59:59"},       {3600, "01:00:00"},      {360000, "100:00:00"},
+        {0, "00:00:00"},
+        {59, "00:00:59"},
+        {60, "00:01:00"},
+        {3599, "00:59:59"},
+        {3600, "01:00:00"},
+        {360000, "100:00:00"},
         {4294967295U, "1193046:28:15"},
     };
     for (const auto& c : cases) {
@@ -39,7 +43,9 @@ TEST(EscapeControlCharacters, NamesCannotSplitLinesShiftColumnsOrCommandATermina
         {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
         {"del\x7f", "del\\x7f"},
         {std::string("nul\0in", 6), "nul\\x00in"},
-        {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\xc2\\x9b2J"},
         {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
         {"trailing lead \xc2", "trailing lead \xc2"},
     };

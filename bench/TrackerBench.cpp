@@ -1,0 +1,96 @@
+// One refresh of the main window on a synthetic process list: the tracker's cost as processes
+// and tracked instances grow. The status lines run on fakes and cost next to nothing here.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/FakeDriveSystem.h"
+#include "fakes/FakeMemorySource.h"
+#include "fakes/FakeProcessSource.h"
+#include "fakes/FakeProcessor.h"
+#include "fakes/FakeScheduler.h"
+#include "fakes/FakeWorkstation.h"
+#include "shell/WatchDlg.h"
+#include "ui/memory/MemoryBackend.h"
+
+namespace tarnweld {
+namespace {
+
+struct Synthetic {
+    fakes::FakeProcessSource processes;
+    fakes::FakeWorkstation workstation;
+    fakes::FakeScheduler scheduler;
+    fakes::FakeProcessor processor;
+    fakes::FakeMemorySource memory;
+    fakes::FakeDriveSystem drives;
+    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
+    ui::MemoryBackend backend;
+};
+
+// `instances` processes named after the watched programs, spread among `total` others.
+std::vector<fakes::FakeProcess> ProcessList(int total, int instances) {
+    static const char* const kOthers[] = {"systemd", "kworker/0:1", "bash", "sshd", "cron"};
+    std::vector<fakes::FakeProcess> list;
+    const int stride = instances > 0 ? total / instances : total + 1;
+    for (int pid = 1; pid <= total; ++pid) {
+        const bool watched = instances > 0 && pid % stride == 0 && pid / stride <= instances;
+        list.push_back({watched ? (pid % 2 ? "Worker" : "helper") : kOthers[pid % 5],
+                        static_cast<std::uint32_t>(pid)});
+    }
+    return list;
+}
+
+void Refresh(benchmark::State& state, bool churn) {
+    const int total = static_cast<int>(state.range(0));
+    const int instances = static_cast<int>(state.range(1));
+    Synthetic synthetic;
+    synthetic.processes.processes = ProcessList(total, instances);
+    const std::vector<std::string> arguments = {"tarnweld", "2000", "worker", "helper", "absent"};
+    synthetic.backend.whileModal = [&](ui::MemoryDialogWindow& window) {
+        window.FireTimers();  // the first refresh starts every instance
+        std::uint32_t nextPid = static_cast<std::uint32_t>(total) + 1;
+        for (auto _ : state) {
+            if (churn) {
+                state.PauseTiming();
+                // A tenth of the instances end and as many new ones start.
+                auto& list = synthetic.processes.processes;
+                int replaced = 0;
+                for (auto& process : list) {
+                    if (process.name != "helper" || replaced * 10 >= instances) {
+                        continue;
+                    }
+                    process.pid = nextPid++;
+                    ++replaced;
+                }
+                state.ResumeTiming();
+            }
+            synthetic.workstation.tick += 2000;
+            window.FireTimers();
+        }
+        window.ClickClose();
+    };
+    CWatchDlg dialog(synthetic.backend, synthetic.platform, arguments);
+    dialog.DoModal();
+    state.SetComplexityN(total + instances);
+}
+
+void SteadyRefresh(benchmark::State& state) {
+    Refresh(state, false);
+}
+
+void ChurningRefresh(benchmark::State& state) {
+    Refresh(state, true);
+}
+
+BENCHMARK(SteadyRefresh)
+    ->ArgsProduct({{1'000, 10'000, 20'000}, {10, 1'000, 2'000}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChurningRefresh)
+    ->ArgsProduct({{1'000, 10'000, 20'000}, {10, 1'000, 2'000}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tarnweld
+
+BENCHMARK_MAIN();

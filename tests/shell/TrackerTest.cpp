@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ShellHarness.h"
+#include "shell/LogLine.h"
+
+namespace tarnweld::testing {
+namespace {
+
+using fakes::FakeProcess;
+using Lines = std::vector<std::string>;
+
+std::string Start(const std::string& name, std::uint32_t pid, const char* idleGap) {
+    return "12:34:56\tWORKSTATION\t" + name + " (" + std::to_string(pid) + ")\t00:00:00\t" +
+           idleGap;
+}
+
+std::string Stop(const std::string& name, std::uint32_t pid, const char* runTime) {
+    return "12:34:56\tWORKSTATION\t" + name + " (" + std::to_string(pid) + ")\t" + runTime +
+           "\t00:00:00";
+}
+
+class Tracker : public ::testing::Test {
+protected:
+    // One refresh at this tick with these processes running; returns the lines it wrote.
+    Lines RefreshAt(ui::MemoryDialogWindow& window, std::uint32_t tick,
+                    std::vector<FakeProcess> running) {
+        harness.workstation.tick = tick;
+        harness.processes.processes = std::move(running);
+        window.FireTimers();
+        return harness.NewLogLines(window);
+    }
+
+    ShellHarness harness;
+};
+
+TEST_F(Tracker, WatchesNothingWithoutNames) {
+    for (const auto& commandLine : {std::vector<std::string>{"tarnweld"}, {"tarnweld", "3000"}}) {
+        harness.Run(commandLine, [&](ui::MemoryDialogWindow& window) {
+            EXPECT_EQ(RefreshAt(window, 5000, {{"sleep", 1}}), Lines{});
+        });
+        EXPECT_EQ(harness.processes.enumerateCalls, 0);
+    }
+}
+
+TEST_F(Tracker, InstancesRunningAtTheFirstRefreshStartWithNoIdleGap) {
+    harness.Run({"tarnweld", "2000", "sleep"}, [&](ui::MemoryDialogWindow& window) {
+        EXPECT_EQ(RefreshAt(window, 5000, {{"bash", 1}, {"sleep", 30}, {"sleep", 20}}),
+                  (Lines{Start("sleep", 30, "00:00:00"), Start("sleep", 20, "00:00:00")}));
+        EXPECT_EQ(RefreshAt(window, 7000, {{"sleep", 30}, {"sleep", 20}}), Lines{});
+    });
+}
+
+TEST_F(Tracker, StopLineCarriesTheRunTimeAndTheNextStartTheIdleGap) {
+    harness.Run({"tarnweld", "2000", "sleep"}, [&](ui::MemoryDialogWindow& window) {
+        RefreshAt(window, 10'000, {{"sleep", 7}});
+        RefreshAt(window, 12'000, {{"sleep", 7}});
+        RefreshAt(window, 13'999, {{"sleep", 7}});
+        EXPECT_EQ(RefreshAt(window, 16'000, {}), Lines{Stop("sleep", 7, "00:00:03")});
+        EXPECT_EQ(RefreshAt(window, 46'000, {{"sleep", 8}}), Lines{Start("sleep", 8, "00:00:30")});
+        EXPECT_EQ(RefreshAt(window, 48'000, {{"sleep", 8}}), Lines{});
+    });
+}
+
+TEST_F(Tracker, FirstMatchingEntryComesBeforeTheStopsAndLaterStartsAfterThem) {
+    harness.Run({"tarnweld", "2000", "b", "a"}, [&](ui::MemoryDialogWindow& window) {
+        RefreshAt(window, 10'000, {{"a", 1}, {"a", 2}});
+        // a (1) and a (2) end; b starts, then a restarts under a new pid.
+        EXPECT_EQ(RefreshAt(window, 12'000, {{"a", 3}, {"b", 4}}),
+                  (Lines{Start("b", 4, "00:00:00"), Stop("a", 1, "00:00:00"),
+                         Stop("a", 2, "00:00:00"), Start("a", 3, "00:00:00")}));
+    });
+}
+
+TEST_F(Tracker, RestartUnderANewPidReportsTheGapSinceTheOldInstanceWasLastSeen) {
+    harness.Run({"tarnweld", "2000", "editor"}, [&](ui::MemoryDialogWindow& window) {
+        RefreshAt(window, 10'000, {{"editor", 5}});
+        EXPECT_EQ(RefreshAt(window, 13'500, {{"editor", 6}}),
+                  (Lines{Start("editor", 6, "00:00:03"), Stop("editor", 5, "00:00:00")}));
+    });
+}
+
+TEST_F(Tracker, SecondInstanceGapDependsOnWhetherTheFirstWasSeenEarlierInTheSameRefresh) {
+    harness.Run({"tarnweld", "2000", "job"}, [&](ui::MemoryDialogWindow& window) {
+        RefreshAt(window, 10'000, {{"job", 1}});
+        EXPECT_EQ(RefreshAt(window, 12'500, {{"job", 1}, {"job", 2}}),
+                  Lines{Start("job", 2, "00:00:00")});
+        EXPECT_EQ(RefreshAt(window, 15'000, {{"job", 3}, {"job", 1}, {"job", 2}}),
+                  Lines{Start("job", 3, "00:00:02")});
+    });
+}
+
+TEST_F(Tracker, NamesMatchWithoutRegardToCaseAndTheLogShowsTheSystemsName) {
+    harness.Run({"tarnweld", "2000", "FireFox", "firefox"}, [&](ui::MemoryDialogWindow& window) {
+        EXPECT_EQ(RefreshAt(window, 5000, {{"firefox", 10}, {"FIREFOX", 11}, {"firefox-bin", 12}}),
+                  (Lines{Start("firefox", 10, "00:00:00"), Start("FIREFOX", 11, "00:00:00")}));
+        EXPECT_EQ(RefreshAt(window, 7000, {{"FIREFOX", 11}}),
+                  Lines{Stop("firefox", 10, "00:00:00")});
+    });
+}
+
+TEST_F(Tracker, AFailedWalkKeepsEveryInstanceAndWritesNothing) {
+    harness.Run({"tarnweld", "2000", "sleep"}, [&](ui::MemoryDialogWindow& window) {
+        RefreshAt(window, 10'000, {{"sleep", 1}, {"sleep", 2}});
+        harness.processes.failAfter = 0;
+        EXPECT_EQ(RefreshAt(window, 12'000, {{"sleep", 1}, {"sleep", 2}}), Lines{});
+        harness.processes.failAfter = 1;  // a walk that broke off halfway
+        EXPECT_EQ(RefreshAt(window, 14'000, {{"sleep", 1}, {"sleep", 2}}), Lines{});
+        harness.processes.failAfter.reset();
+        EXPECT_EQ(RefreshAt(window, 16'000, {{"sleep", 2}}), Lines{Stop("sleep", 1, "00:00:00")});
+        EXPECT_EQ(RefreshAt(window, 18'000, {}), Lines{Stop("sleep", 2, "00:00:06")});
+    });
+}
+
+TEST_F(Tracker, TickDifferencesSurviveTheWrapAndAReferenceOfZeroCountsAsNone) {
+    harness.Run({"tarnweld", "2000", "db"}, [&](ui::MemoryDialogWindow& window) {
+        RefreshAt(window, 0xFFFF'F000U, {{"db", 1}});
+        RefreshAt(window, 0x0000'1000U, {{"db", 1}});
+        EXPECT_EQ(RefreshAt(window, 0, {}), Lines{Stop("db", 1, "00:00:08")});
+        // The list emptied at tick 0, which reads as "never": no gap.
+        EXPECT_EQ(RefreshAt(window, 60'000, {{"db", 2}}), Lines{Start("db", 2, "00:00:00")});
+    });
+}
+
+TEST_F(Tracker, HostileNamesAreEscapedAndHugeNamesPassWhole) {
+    const std::string huge(10'000, 'x');
+    harness.Run(
+        {"tarnweld", "2000", "a\tb", "two\nlines", "\x1b[2J", huge},
+        [&](ui::MemoryDialogWindow& window) {
+            EXPECT_EQ(RefreshAt(window, 5000,
+                                {{"a\tb", 1}, {"two\nlines", 2}, {"\x1b[2J", 3}, {huge, 4}}),
+                      (Lines{Start("a\\x09b", 1, "00:00:00"), Start("two\\x0alines", 2, "00:00:00"),
+                             Start("\\x1b[2J", 3, "00:00:00"), Start(huge, 4, "00:00:00")}));
+        });
+}
+
+// The tracker read literally: every matching entry triggers a stop scan that compares each
+// record with each entry and starts again from the head after every removal.
+class LiteralTracker {
+public:
+    std::string Refresh(std::uint32_t now, const std::vector<FakeProcess>& snapshot,
+                        const std::vector<std::string>& watched) {
+        log_.clear();
+        for (const std::string& name : watched) {
+            for (const FakeProcess& entry : snapshot) {
+                if (SameWithoutCase(entry.name, name)) {
+                    Track(entry, now);
+                    Scan(snapshot, now);
+                }
+            }
+        }
+        Scan(snapshot, now);
+        return log_;
+    }
+
+private:
+    struct Record {
+        std::string name;
+        std::uint32_t pid, first, last;
+    };
+
+    static bool SameWithoutCase(const std::string& a, const std::string& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
+               });
+    }
+
+    void Track(const FakeProcess& entry, std::uint32_t now) {
+        for (Record& record : records_) {
+            if (record.name == entry.name && record.pid == entry.pid) {
+                record.last = now;
+                return;
+            }
+        }
+        std::uint32_t reference = 0;
+        for (const Record& record : records_) {
+            if (record.name == entry.name) {
+                reference = std::max(reference, record.last);
+            }
+        }
+        if (reference == 0) {
+            reference = idleSince_;
+        }
+        records_.push_back({entry.name, entry.pid, now, now});
+        const std::uint32_t gap = reference != 0 ? (now - reference) / 1000 : 0;
+        log_ += FormatLogLine({12, 34, 56}, "WORKSTATION", entry.name, entry.pid, "00:00:00",
+                              FormatDuration(gap));
+    }
+
+    void Scan(const std::vector<FakeProcess>& snapshot, std::uint32_t now) {
+        for (std::size_t index = 0; index < records_.size(); ++index) {
+            const Record& record = records_[index];
+            bool running = false;
+            for (const FakeProcess& entry : snapshot) {
+                running = running || (entry.name == record.name && entry.pid == record.pid);
+            }
+            if (!running) {
+                log_ +=
+                    FormatLogLine({12, 34, 56}, "WORKSTATION", record.name, record.pid,
+                                  FormatDuration((record.last - record.first) / 1000), "00:00:00");
+                records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
+                idleSince_ = records_.empty() ? now : 0;
+                index = static_cast<std::size_t>(-1);
+            }
+        }
+    }
+
+    std::vector<Record> records_;
+    std::uint32_t idleSince_ = 0;
+    std::string log_;
+};
+
+// Random churn with reused pids, names in several cases, a name watched twice and a tick count
+// that wraps: the indexed tracker must write exactly what the literal reading writes.
+TEST_F(Tracker, WritesExactlyWhatTheLiteralReadingWritesUnderRandomChurn) {
+    const std::vector<std::string> watched = {"Alpha", "beta", "alpha"};
+    const std::vector<std::string> names = {"alpha", "ALPHA", "Alpha", "beta", "gamma"};
+    std::vector<std::string> commandLine = {"tarnweld", "2000"};
+    commandLine.insert(commandLine.end(), watched.begin(), watched.end());
+
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        ShellHarness run;
+        LiteralTracker literal;
+        std::mt19937 random(seed);
+        run.Run(commandLine, [&](ui::MemoryDialogWindow& window) {
+            std::uint32_t tick = 0xFFFF'0000U;
+            std::vector<FakeProcess> running;
+            for (int refresh = 0; refresh < 300; ++refresh) {
+                std::erase_if(running, [&](const FakeProcess&) { return random() % 4 == 0; });
+                for (unsigned added = random() % 4; added > 0; --added) {
+                    const std::uint32_t pid = 1 + random() % 12;
+                    running.insert(running.begin() + random() % (running.size() + 1),
+                                   {names[random() % names.size()], pid});
+                }
+                tick += random() % 8 == 0 ? random() : random() % 5000;
+                run.workstation.tick = tick;
+                run.processes.processes = running;
+                window.FireTimers();
+                std::string written;
+                for (const std::string& line : run.NewLogLines(window)) {
+                    written += line + '\n';
+                }
+                ASSERT_EQ(written, literal.Refresh(tick, running, watched))
+                    << "seed " << seed << ", refresh " << refresh;
+            }
+        });
+    }
+}
+
+}  // namespace
+}  // namespace tarnweld::testing
