@@ -1,0 +1,44 @@
+#include "platform/linux/LinuxWorkstation.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+namespace tarnweld::linux_platform {
+namespace {
+
+TEST(LinuxWorkstation, ComputerNameIsTheVariableWhenSetElseTheHostName) {
+    LinuxWorkstation workstation;
+    ASSERT_EQ(setenv("COMPUTERNAME", "BUILD-07", 1), 0);
+    EXPECT_EQ(workstation.ComputerName(), "BUILD-07");
+    ASSERT_EQ(unsetenv("COMPUTERNAME"), 0);
+    char host[HOST_NAME_MAX + 1] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(workstation.ComputerName(), host);
+}
+
+TEST(LinuxWorkstation, TickCountIsMonotonicMillisecondsCutTo32Bits) {
+    LinuxWorkstation workstation;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto expected =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                                   static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
+    // Both readings are a few microseconds apart; a difference is taken modulo 2^32.
+    EXPECT_LT(workstation.GetTickCount() - expected, 1000U);
+}
+
+TEST(LinuxWorkstation, SystemTimeIsTheUtcTimeOfDay) {
+    LinuxWorkstation workstation;
+    const std::time_t before = std::time(nullptr);
+    const platform::UtcTimeOfDay time = workstation.GetSystemTime();
+    const int secondOfDay = time.hour * 3600 + time.minute * 60 + time.second;
+    const int expected = static_cast<int>(before % 86400);
+    EXPECT_TRUE(secondOfDay == expected || secondOfDay == (expected + 1) % 86400) << secondOfDay;
+}
+
+}  // namespace
+}  // namespace tarnweld::linux_platform
