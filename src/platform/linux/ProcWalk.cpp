@@ -41,26 +41,20 @@ private:
     int fd_;
 };
 
-// "PID/stat" and the like, relative to the root, built without touching the heap.
+// "PID/stat" and the like, relative to the root, built without touching the heap. A directory
+// entry's name holds at most NAME_MAX characters, so the path always fits.
 class ProcessPath {
 public:
     ProcessPath(std::string_view pidName, std::string_view file) {
-        const std::size_t length = pidName.size() + 1 + file.size();
-        if (length >= text_.size()) {
-            return;
-        }
         char* out = std::copy(pidName.begin(), pidName.end(), text_.data());
         *out++ = '/';
         *std::copy(file.begin(), file.end(), out) = '\0';
-        valid_ = true;
     }
 
-    bool valid() const { return valid_; }
     const char* c_str() const { return text_.data(); }
 
 private:
-    std::array<char, NAME_MAX + 16> text_{};
-    bool valid_ = false;
+    std::array<char, NAME_MAX + sizeof "/cmdline"> text_;
 };
 
 // One read, retried when a signal interrupts it. The kernel hands out a proc file's text in one
@@ -81,9 +75,6 @@ std::optional<std::size_t> ReadOnce(int fd, std::span<char> buffer) {
 std::optional<std::string_view> ReadStat(int rootFd, std::string_view pidName,
                                          std::vector<char>& buffer) {
     const ProcessPath path(pidName, "stat");
-    if (!path.valid()) {
-        return std::nullopt;
-    }
     const FileDescriptor file(openat(rootFd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         return std::nullopt;
@@ -105,9 +96,6 @@ std::optional<std::string_view> ReadStat(int rootFd, std::string_view pidName,
 std::optional<std::string_view> ReadExecutableTarget(int rootFd, std::string_view pidName,
                                                      std::array<char, PATH_MAX>& buffer) {
     const ProcessPath path(pidName, "exe");
-    if (!path.valid()) {
-        return std::nullopt;
-    }
     const ssize_t length = readlinkat(rootFd, path.c_str(), buffer.data(), buffer.size());
     // A target that fills the buffer may have been cut short.
     if (length < 0 || static_cast<std::size_t>(length) >= buffer.size()) {
@@ -120,9 +108,6 @@ std::optional<std::string_view> ReadExecutableTarget(int rootFd, std::string_vie
 std::optional<std::string_view> ReadCommandLineStart(int rootFd, std::string_view pidName,
                                                      std::array<char, PATH_MAX>& buffer) {
     const ProcessPath path(pidName, "cmdline");
-    if (!path.valid()) {
-        return std::nullopt;
-    }
     const FileDescriptor file(openat(rootFd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         return std::nullopt;
