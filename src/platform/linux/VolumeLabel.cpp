@@ -1,17 +1,43 @@
 #include "platform/linux/VolumeLabel.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace tarnweld::linux_platform {
 
+namespace {
+
+struct Node {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Node&) const = default;
+};
+
+// The file a path leads to, links followed. (std::filesystem::equivalent refuses device
+// nodes, which is all this compares.)
+std::optional<Node> NodeOf(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return Node{status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
 std::string FindVolumeLabel(const std::string& labelDir, const std::string& devicePath) {
+    const auto device = NodeOf(devicePath);
+    if (!device) {
+        return {};
+    }
     std::error_code error;
     std::filesystem::directory_iterator link(labelDir, error);
     for (; !error && link != std::filesystem::directory_iterator(); link.increment(error)) {
-        std::error_code notComparable;  // a dangling link is simply not this device
-        if (std::filesystem::equivalent(link->path(), devicePath, notComparable)) {
+        if (NodeOf(link->path().string()) == device) {
             return DecodeLabelLinkName(link->path().filename().native());
         }
     }

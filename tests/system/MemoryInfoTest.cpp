@@ -1,0 +1,94 @@
+#include "system/MemoryInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "fakes/FakeMemorySource.h"
+
+namespace tarnweld {
+namespace {
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+struct MemoryTextCase {
+    std::uint64_t totalPhys;
+    std::uint64_t availPhys;
+    std::string totalText;
+    std::string availText;
+};
+
+void PrintTo(const MemoryTextCase& memoryCase, std::ostream* out) {
+    *out << memoryCase.totalPhys << " total, " << memoryCase.availPhys << " available";
+}
+
+class MemoryTexts : public testing::TestWithParam<MemoryTextCase> {};
+
+TEST_P(MemoryTexts, Add640KiBAndShowTheTotalWithoutDecimals) {
+    fakes::FakeMemorySource source;
+    source.status.dwTotalPhys = GetParam().totalPhys;
+    source.status.dwAvailPhys = GetParam().availPhys;
+    const CMemoryInfo memory(source);
+    EXPECT_EQ(memory.GetTotalPhysText(), GetParam().totalText);
+    EXPECT_EQ(memory.GetAvailPhysText(), GetParam().availText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, MemoryTexts,
+    testing::Values(MemoryTextCase{267'894'784, 123'456'789, "256 MB", "118.36 MB"},
+                    MemoryTextCase{536'215'552, 1'000'000, "512 MB", "1.58 MB"},
+                    // The addition lifts the figure into the next unit.
+                    MemoryTextCase{1'073'086'464, 0, "1 GB", "640.00 KB"},
+                    MemoryTextCase{4'294'967'295, 4'294'967'295, "4 GB", "4.00 GB"},
+                    // Figures beyond 32 bits stay whole.
+                    MemoryTextCase{24 * kGiB, 20 * kGiB, "24 GB", "20.00 GB"}));
+
+TEST(MemoryInfo, ReadsOnceAtConstructionAndOnlyOnRefreshAfterwards) {
+    fakes::FakeMemorySource source;
+    source.status.dwTotalPhys = 2 * kGiB;
+    source.status.dwAvailPhys = kGiB;
+    CMemoryInfo memory(source);
+    EXPECT_EQ(source.calls, 1);
+
+    source.status.dwAvailPhys = 0;
+    EXPECT_EQ(memory.GetAvailPhysText(), "1.00 GB");
+    EXPECT_EQ(memory.GetAvailPhysText(), "1.00 GB");
+
+    memory.Refresh();
+    EXPECT_EQ(source.calls, 2);
+    EXPECT_EQ(memory.GetAvailPhysText(), "640.00 KB");
+}
+
+TEST(MemoryInfo, CopyFromTakesAllEightFields) {
+    fakes::FakeMemorySource source;
+    source.status = {.dwLength = 56,
+                     .dwMemoryLoad = 42,
+                     .dwTotalPhys = 8 * kGiB,
+                     .dwAvailPhys = 3 * kGiB,
+                     .dwTotalPageFile = 2 * kGiB,
+                     .dwAvailPageFile = kGiB,
+                     .dwTotalVirtual = 12 * kGiB,
+                     .dwAvailVirtual = 5 * kGiB};
+    const CMemoryInfo other(source);
+    source.status = {};
+    CMemoryInfo memory(source);
+
+    memory.CopyFrom(other);
+
+    const auto& copied = memory.status;
+    EXPECT_EQ(copied.dwLength, 56U);
+    EXPECT_EQ(copied.dwMemoryLoad, 42U);
+    EXPECT_EQ(copied.dwTotalPhys, 8 * kGiB);
+    EXPECT_EQ(copied.dwAvailPhys, 3 * kGiB);
+    EXPECT_EQ(copied.dwTotalPageFile, 2 * kGiB);
+    EXPECT_EQ(copied.dwAvailPageFile, kGiB);
+    EXPECT_EQ(copied.dwTotalVirtual, 12 * kGiB);
+    EXPECT_EQ(copied.dwAvailVirtual, 5 * kGiB);
+    EXPECT_EQ(memory.GetTotalPhysText(), other.GetTotalPhysText());
+    EXPECT_EQ(memory.GetAvailPhysText(), other.GetAvailPhysText());
+}
+
+}  // namespace
+}  // namespace tarnweld
