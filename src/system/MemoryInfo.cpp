@@ -11,7 +11,7 @@ namespace {
 // Both figures are shown 640 KiB above what the platform reports.
 constexpr std::uint64_t kConventionalMemory = 0xA0000;
 
-std::string PhysText(const std::uint64_t& bytes, const int& decimals) {
+std::string PhysText(std::uint64_t bytes, int decimals) {
     return FormatByteCount(static_cast<std::int64_t>(bytes + kConventionalMemory), decimals);
 }
 
