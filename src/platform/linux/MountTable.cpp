@@ -103,12 +103,12 @@ bool MountsWholeFileSystem(const MountEntry& entry) {
     return entry.root == "/" || (!entry.subvolume.empty() && entry.root == entry.subvolume);
 }
 
+// A share of a server is a drive whatever part of the server's file system it shows.
 bool IsDrive(const MountEntry& entry) {
-    if (entry.pseudo || IsOneOf(entry.fileSystemType, kImageTypes) ||
-        !MountsWholeFileSystem(entry)) {
+    if (entry.pseudo || IsOneOf(entry.fileSystemType, kImageTypes)) {
         return false;
     }
-    return entry.network || IsDevicePath(entry.source);
+    return entry.network || (IsDevicePath(entry.source) && MountsWholeFileSystem(entry));
 }
 
 bool IsSameVolume(const MountEntry& a, const MountEntry& b) {
