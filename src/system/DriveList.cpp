@@ -56,11 +56,11 @@ std::string SizeText(std::uint64_t bytes) {
 
 }  // namespace
 
-CDriveList::CDriveList(platform::DriveSystem& system, DriveKindFlags& flags) : system_(system) {
+CDriveList::CDriveList(platform::DriveSystem& system, const DriveKindFlags& flags) : system_(system) {
     Enumerate(flags);
 }
 
-int CDriveList::Enumerate(DriveKindFlags& flags) {
+int CDriveList::Enumerate(const DriveKindFlags& flags) {
     if (!system_.LoadSystemLibrary()) {
         return 0;
     }

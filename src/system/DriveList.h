@@ -12,12 +12,12 @@ namespace tarnweld {
 class CDriveList {
 public:
     // Takes a first inventory with the given flags.
-    CDriveList(platform::DriveSystem& system, DriveKindFlags& flags);
+    CDriveList(platform::DriveSystem& system, const DriveKindFlags& flags);
     virtual ~CDriveList() = default;
 
     // Nonzero when the inventory was rebuilt; 0 when the system library could not be loaded,
     // in which case the previous records stay.
-    virtual int Enumerate(DriveKindFlags& flags);
+    virtual int Enumerate(const DriveKindFlags& flags);
     // Fills the volume label, serial number and file-system name of one record.
     virtual void ReadVolumeInfo(DriveInfo& info);
     virtual void CopyFrom(const CDriveList& other);
