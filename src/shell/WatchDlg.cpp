@@ -22,7 +22,7 @@ CWatchDlg::CWatchDlg(ui::Backend& backend, platform::Platform& platform,
       arguments_(arguments),
       cpuInfo(platform.processor, platform.scheduler, true, false),
       memoryInfo(platform.memory),
-      driveList(platform.drives, kInitialDriveKinds) {}
+      driveList(platform.drives, DriveKindFixed | DriveKindNetwork) {}
 
 CWatchDlg::~CWatchDlg() {
     watchedList.Clear();

@@ -30,8 +30,7 @@ void CWatchDlg::UpdateCpuMemoryLine() {
 }
 
 void CWatchDlg::UpdateDriveLine() {
-    DriveKindFlags fixedOnly = DriveKindFixed;
-    driveList.Enumerate(fixedOnly);
+    driveList.Enumerate(DriveKindFixed);
     ui::CString line;
     std::string letters;
     for (const DriveInfo& drive : driveList.drives) {

@@ -56,7 +56,8 @@ std::string SizeText(std::uint64_t bytes) {
 
 }  // namespace
 
-CDriveList::CDriveList(platform::DriveSystem& system, const DriveKindFlags& flags) : system_(system) {
+CDriveList::CDriveList(platform::DriveSystem& system, const DriveKindFlags& flags)
+    : system_(system) {
     Enumerate(flags);
 }
 
