@@ -1,0 +1,181 @@
+#include "cpu/CpuInfo.h"
+
+#include <array>
+#include <locale>
+
+#include "cpu/CpuidLeaves.h"
+
+namespace tarnweld {
+
+namespace {
+
+// CPUID hands out text as register bytes, lowest byte first.
+char* AppendRegisterBytes(std::uint32_t value, char* out) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        *out++ = static_cast<char>((value >> shift) & 0xFFU);
+    }
+    return out;
+}
+
+}  // namespace
+
+CCpuInfo::CCpuInfo(platform::Processor& processor, platform::Scheduler& scheduler,
+                   bool measureSpeed, bool reportOn)
+    : reportOn(reportOn), processor(processor), scheduler(scheduler) {
+    // Numbers in the report never take a user locale's grouping.
+    report.imbue(std::locale::classic());
+    speedText = "0";
+    QueryProcessorCount();
+    if (measureSpeed) {
+        MeasureSpeed();
+    }
+    // Marks the end of the construction report for CopyFrom.
+    report << '\0';
+}
+
+void CCpuInfo::QueryProcessorCount() {
+    const std::uint32_t count = processor.ProcessorCount();
+    countText = std::to_string(count);
+    WriteReportLine("# CPUs detected: ", count);
+    QueryCpuid();
+}
+
+void CCpuInfo::CopyFrom(const CCpuInfo& other) {
+    cpuRecord = other.cpuRecord;
+    speedText = other.speedText;
+    countText = other.countText;
+    reportOn = other.reportOn;
+    const std::string otherReport = other.report.str();
+    report << otherReport.c_str();
+}
+
+bool CCpuInfo::HasCpuid() {
+    const bool result = processor.IdFlagToggles();
+    WriteReportLine("CPU knows CPUID: ", result ? 1 : 0);
+    return result;
+}
+
+void CCpuInfo::QueryCpuid() {
+    if (!HasCpuid()) {
+        return;
+    }
+    cpuRecord.cpuidAvailable = true;
+    const std::uint32_t highestLeaf = QueryVendor();
+    if (highestLeaf == 0) {
+        return;
+    }
+    if (highestLeaf != 1) {
+        QueryIntelCache();
+    }
+    QuerySignature();
+    if (cpuRecord.GetVendorCode() == VendorIntel) {
+        DetermineIntelName();
+    }
+    const std::uint32_t highestExtendedLeaf = QueryExtendedMax();
+    if (highestExtendedLeaf >= kL2CacheLeaf) {
+        QueryL2Cache();
+    }
+    if (highestExtendedLeaf >= kL1CacheLeaf) {
+        QueryL1Cache();
+    }
+    if (highestExtendedLeaf >= kBrandStringLastLeaf) {
+        QueryBrandString();
+    }
+    if (highestExtendedLeaf >= kExtendedFeaturesLeaf) {
+        QueryExtendedFeatures();
+    }
+}
+
+std::uint32_t CCpuInfo::QueryVendor() {
+    const CpuidRegisters leaf = Cpuid(0);
+    if (leaf.eax != 0) {
+        std::array<char, 13> vendor{};
+        char* out = AppendRegisterBytes(leaf.ebx, vendor.data());
+        out = AppendRegisterBytes(leaf.edx, out);
+        AppendRegisterBytes(leaf.ecx, out);
+        // Handed over as a C string: a NUL among the twelve bytes ends the text there.
+        cpuRecord.SetVendorString(vendor.data());
+    }
+    WriteReportLine("Highest CPUID is: ", leaf.eax);
+    return leaf.eax;
+}
+
+void CCpuInfo::QuerySignature() {
+    cpuRecord.signatureRegisters = Cpuid(1);
+    const CpuidRegisters& signature = cpuRecord.signatureRegisters;
+    WriteReportLine("CPU Signature:   ", signature.eax);
+    WriteReportLine("CPU Feature EBX: ", signature.ebx);
+    WriteReportLine("CPU Feature ECX: ", signature.ecx);
+    WriteReportLine("CPU Features:    ", signature.edx);
+}
+
+void CCpuInfo::QueryIntelCache() {
+    const CpuidRegisters leaf = Cpuid(2);
+    // The low byte counts the executions needed; only a single one is taken.
+    cpuRecord.cacheRegisters = (leaf.eax & 0xFFU) == 1 ? leaf : CpuidRegisters{};
+    const CpuidRegisters& cache = cpuRecord.cacheRegisters;
+    WriteReportLine("Intel Cache Info EAX: ", cache.eax);
+    WriteReportLine("Intel Cache Info EBX: ", cache.ebx);
+    WriteReportLine("Intel Cache Info ECX: ", cache.ecx);
+    WriteReportLine("Intel Cache Info EDX: ", cache.edx);
+}
+
+std::uint32_t CCpuInfo::QueryExtendedMax() {
+    const std::uint32_t highest = Cpuid(kExtendedMaxLeaf).eax;
+    WriteReportLine("Largest extended CPU feature: ", highest);
+    return highest;
+}
+
+void CCpuInfo::QueryExtendedFeatures() {
+    cpuRecord.extendedFeatures = Cpuid(kExtendedFeaturesLeaf).edx;
+    WriteReportLine("CPU Extended features: ", cpuRecord.extendedFeatures);
+}
+
+void CCpuInfo::QueryBrandString() {
+    // 48 bytes of text in a zeroed 64-byte buffer, so the text always ends.
+    std::array<char, 64> brand{};
+    char* out = brand.data();
+    for (std::uint32_t leafNumber = kBrandStringFirstLeaf; leafNumber <= kBrandStringLastLeaf;
+         ++leafNumber) {
+        const CpuidRegisters leaf = Cpuid(leafNumber);
+        out = AppendRegisterBytes(leaf.eax, out);
+        out = AppendRegisterBytes(leaf.ebx, out);
+        out = AppendRegisterBytes(leaf.ecx, out);
+        out = AppendRegisterBytes(leaf.edx, out);
+    }
+    cpuRecord.processorName = brand.data();
+    WriteReportLine("CPU name string: ", cpuRecord.processorName);
+}
+
+void CCpuInfo::QueryL1Cache() {
+    cpuRecord.cacheRegisters = Cpuid(kL1CacheLeaf);
+    const CpuidRegisters& cache = cpuRecord.cacheRegisters;
+    WriteReportLine("L1 Cache Info EAX: ", cache.eax);
+    WriteReportLine("L1 Cache Info EBX: ", cache.ebx);
+    WriteReportLine("L1 Cache Info ECX: ", cache.ecx);
+    WriteReportLine("L1 Cache Info EDX: ", cache.edx);
+}
+
+void CCpuInfo::QueryL2Cache() {
+    cpuRecord.l2CacheRegisters = Cpuid(kL2CacheLeaf);
+    const CpuidRegisters& cache = cpuRecord.l2CacheRegisters;
+    WriteReportLine("L2 Cache Info EAX: ", cache.eax);
+    WriteReportLine("L2 Cache Info EBX: ", cache.ebx);
+    WriteReportLine("L2 Cache Info ECX: ", cache.ecx);
+    WriteReportLine("L2 Cache Info EDX: ", cache.edx);
+}
+
+std::string CCpuInfo::GetCountText() const {
+    return countText;
+}
+
+std::string CCpuInfo::GetSpeedText() const {
+    return speedText;
+}
+
+CpuidRegisters CCpuInfo::Cpuid(std::uint32_t leaf) {
+    const platform::CpuidResult result = processor.Cpuid(leaf);
+    return {result.eax, result.ebx, result.ecx, result.edx};
+}
+
+}  // namespace tarnweld
