@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "ui/Backend.h"
 #include "ui/CString.h"
@@ -42,6 +43,7 @@ private:
     Backend& backend_;
     DialogTemplate template_;
     std::unique_ptr<DialogWindow> window_;
+    std::vector<CRichEditCtrl*> bound_;  // detached when the window goes
 };
 
 }  // namespace tarnweld::ui
