@@ -83,12 +83,20 @@ void ChurningRefresh(benchmark::State& state) {
     Refresh(state, true);
 }
 
-BENCHMARK(SteadyRefresh)
-    ->ArgsProduct({{1'000, 10'000, 20'000}, {10, 1'000, 2'000}})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(ChurningRefresh)
-    ->ArgsProduct({{1'000, 10'000, 20'000}, {10, 1'000, 2'000}})
-    ->Unit(benchmark::kMicrosecond);
+// Processes, then tracked instances among them.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    for (const int total : {1'000, 5'000, 10'000, 20'000}) {
+        for (const int instances : {10, 1'000, 2'000}) {
+            if (instances <= total) {
+                benchmark->Args({total, instances});
+            }
+        }
+    }
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(SteadyRefresh)->Apply(Sizes);
+BENCHMARK(ChurningRefresh)->Apply(Sizes);
 
 }  // namespace
 }  // namespace tarnweld

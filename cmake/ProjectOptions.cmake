@@ -2,6 +2,10 @@
 add_library(tarnweld_options INTERFACE)
 target_compile_options(tarnweld_options INTERFACE -Wall -Wextra -Wpedantic
                        $<$<BOOL:${TARNWELD_WERROR}>:-Werror>)
+# GCC 12 at -O3 warns of overlapping copies inside std::string assignment that cannot happen.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(tarnweld_options INTERFACE -Wno-restrict)
+endif()
 if(TARNWELD_SANITIZE)
     target_compile_options(tarnweld_options INTERFACE
                            -fsanitize=address,undefined -fno-sanitize-recover=all
