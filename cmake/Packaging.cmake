@@ -1,0 +1,45 @@
+# Installs what the desktop and the service manager need beside the program, and builds the
+# Debian package: `cpack -G DEB` in the build folder.
+include(GNUInstallDirs)
+
+install(FILES data/tarnweld.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16x16 32x32)
+    install(FILES data/icons/hicolor/${size}/apps/tarnweld.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+endforeach()
+install(FILES data/icons/hicolor/scalable/apps/tarnweld.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# Debian keeps manual pages compressed, without a time stamp.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(manPage ${PROJECT_BINARY_DIR}/tarnweld.1.gz)
+add_custom_command(OUTPUT ${manPage}
+                   COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/data/tarnweld.1 > ${manPage}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/data/tarnweld.1 VERBATIM)
+add_custom_target(tarnweld_man ALL DEPENDS ${manPage})
+install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# systemd looks for user units under lib/ of /usr and of /usr/local alike.
+install(FILES packaging/tarnweld.service DESTINATION lib/systemd/user)
+
+set(CPACK_PACKAGE_NAME tarnweld)
+set(CPACK_PACKAGE_VENDOR Tarnweld)
+set(CPACK_PACKAGE_CONTACT "Tarnweld maintainers <maintainers@tarnweld.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "log when watched programs start and stop")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tarnweld watches named programs on one workstation. At every refresh it writes a log line \
+when an instance of a watched program starts and one when it ends, with how long it ran and how \
+long the workstation had been without it. Beside the log it shows the processor count and speed, \
+physical memory and the free space of the system drives, in a window, in a terminal, or as a \
+plain stream for the journal.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(Qt6_FOUND)
+    # Qt loads its display plugins at run time, out of sight of the library dependencies.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+endif()
+include(CPack)
