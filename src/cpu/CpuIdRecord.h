@@ -39,15 +39,13 @@ public:
 
     bool cpuidAvailable = false;
     std::uint32_t extendedFeatures = 0;
-
-private:
-    std::string vendorString;
-
-public:
     std::string processorName;
     CpuidRegisters signatureRegisters;
     CpuidRegisters cacheRegisters;
     CpuidRegisters l2CacheRegisters;
+
+private:
+    std::string vendorString;
 };
 
 }  // namespace tarnweld

@@ -1,7 +1,7 @@
 #include "cpu/CpuInfo.h"
 
-#include <array>
 #include <locale>
+#include <utility>
 
 #include "cpu/CpuidLeaves.h"
 
@@ -10,11 +10,18 @@ namespace tarnweld {
 namespace {
 
 // CPUID hands out text as register bytes, lowest byte first.
-char* AppendRegisterBytes(std::uint32_t value, char* out) {
+void AppendRegisterText(std::string& text, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) {
-        *out++ = static_cast<char>((value >> shift) & 0xFFU);
+        text.push_back(static_cast<char>((value >> shift) & 0xFFU));
     }
-    return out;
+}
+
+// The text is read as a C string: a NUL among its bytes ends it there.
+std::string UpToNul(std::string text) {
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        text.resize(nul);
+    }
+    return text;
 }
 
 }  // namespace
@@ -89,12 +96,11 @@ void CCpuInfo::QueryCpuid() {
 std::uint32_t CCpuInfo::QueryVendor() {
     const CpuidRegisters leaf = Cpuid(0);
     if (leaf.eax != 0) {
-        std::array<char, 13> vendor{};
-        char* out = AppendRegisterBytes(leaf.ebx, vendor.data());
-        out = AppendRegisterBytes(leaf.edx, out);
-        AppendRegisterBytes(leaf.ecx, out);
-        // Handed over as a C string: a NUL among the twelve bytes ends the text there.
-        cpuRecord.SetVendorString(vendor.data());
+        std::string vendor;
+        AppendRegisterText(vendor, leaf.ebx);
+        AppendRegisterText(vendor, leaf.edx);
+        AppendRegisterText(vendor, leaf.ecx);
+        cpuRecord.SetVendorString(UpToNul(std::move(vendor)));
     }
     WriteReportLine("Highest CPUID is: ", leaf.eax);
     return leaf.eax;
@@ -132,18 +138,17 @@ void CCpuInfo::QueryExtendedFeatures() {
 }
 
 void CCpuInfo::QueryBrandString() {
-    // 48 bytes of text in a zeroed 64-byte buffer, so the text always ends.
-    std::array<char, 64> brand{};
-    char* out = brand.data();
+    // At most 48 characters; leading blanks of a right-aligned name stay.
+    std::string brand;
     for (std::uint32_t leafNumber = kBrandStringFirstLeaf; leafNumber <= kBrandStringLastLeaf;
          ++leafNumber) {
         const CpuidRegisters leaf = Cpuid(leafNumber);
-        out = AppendRegisterBytes(leaf.eax, out);
-        out = AppendRegisterBytes(leaf.ebx, out);
-        out = AppendRegisterBytes(leaf.ecx, out);
-        out = AppendRegisterBytes(leaf.edx, out);
+        AppendRegisterText(brand, leaf.eax);
+        AppendRegisterText(brand, leaf.ebx);
+        AppendRegisterText(brand, leaf.ecx);
+        AppendRegisterText(brand, leaf.edx);
     }
-    cpuRecord.processorName = brand.data();
+    cpuRecord.processorName = UpToNul(std::move(brand));
     WriteReportLine("CPU name string: ", cpuRecord.processorName);
 }
 

@@ -14,7 +14,7 @@ namespace tarnweld {
 
 // The processor count, everything CPUID tells about the processor, and its clock speed measured
 // once at construction. Every step is virtual and reached through the object, so that a derived
-// class can replace any single one.
+// class can replace any single one (from the first refresh on: construction runs these).
 class CCpuInfo {
 public:
     CCpuInfo(platform::Processor& processor, platform::Scheduler& scheduler, bool measureSpeed,
@@ -22,6 +22,7 @@ public:
     CCpuInfo(const CCpuInfo&) = delete;
     CCpuInfo& operator=(const CCpuInfo&) = delete;
 
+    // In slot order.
     virtual ~CCpuInfo() = default;
     virtual void QueryProcessorCount();
     virtual void MeasureSpeed();
@@ -60,11 +61,12 @@ protected:
     platform::Processor& processor;
     platform::Scheduler& scheduler;
 
-private:
     CpuidRegisters Cpuid(std::uint32_t leaf);
+    // Label, value and newline, flushed; nothing when the report is off.
     template <typename Value>
     void WriteReportLine(std::string_view label, const Value& value);
 
+private:
     bool IsSpeedMeasurable() const;
     std::uint32_t RunSpeedMethods();
 

@@ -89,14 +89,24 @@ TEST(CpuInfoTest, LeafTwoNeedingMoreThanOneExecutionGivesZeros) {
                                                        "Intel Cache Info EDX: 0\n"));
 }
 
-TEST(CpuInfoTest, VendorTextEndsAtANulAmongItsBytes) {
+TEST(CpuInfoTest, RegisterTextsEndAtANulOrAfterAllTheirBytes) {
     fakes::FakeProcessor processor;
-    processor.leaves = {{0, VendorLeaf(1, std::string("Genu\0neIntel", 12))}};
+    processor.leaves = {{0, VendorLeaf(1, std::string("Genu\0neIntel", 12))},
+                        {0x80000000, {0x80000004, 0, 0, 0}}};
+    const std::uint32_t letters = testing::RegisterText("abcd");
+    for (std::uint32_t leaf = 0x80000002; leaf <= 0x80000004; ++leaf) {
+        processor.leaves[leaf] = {letters, letters, letters, letters};
+    }
     fakes::FakeScheduler scheduler;
 
     const CCpuInfo info(processor, scheduler, false, false);
 
     EXPECT_EQ(info.GetCpuRecord().GetVendorString(), "Genu");
+    std::string brand;
+    for (int word = 0; word < 12; ++word) {
+        brand += "abcd";
+    }
+    EXPECT_EQ(info.GetCpuRecord().GetProcessorName(), brand);
 }
 
 // Intel, highest standard leaf 2, highest extended leaf 0x80000004, report on.
@@ -147,52 +157,53 @@ public:
     using CCpuInfo::CCpuInfo;
 
     void QueryProcessorCount() override {
-        Run("QueryProcessorCount", [&] { CCpuInfo::QueryProcessorCount(); });
+        steps.push_back("QueryProcessorCount");
+        CCpuInfo::QueryProcessorCount();
     }
     bool HasCpuid() override {
         steps.push_back("HasCpuid");
         return CCpuInfo::HasCpuid();
     }
     void QueryCpuid() override {
-        Run("QueryCpuid", [&] { CCpuInfo::QueryCpuid(); });
+        steps.push_back("QueryCpuid");
+        CCpuInfo::QueryCpuid();
     }
     std::uint32_t QueryVendor() override {
         steps.push_back("QueryVendor");
         return CCpuInfo::QueryVendor();
     }
     void QuerySignature() override {
-        Run("QuerySignature", [&] { CCpuInfo::QuerySignature(); });
+        steps.push_back("QuerySignature");
+        CCpuInfo::QuerySignature();
     }
     void QueryIntelCache() override {
-        Run("QueryIntelCache", [&] { CCpuInfo::QueryIntelCache(); });
+        steps.push_back("QueryIntelCache");
+        CCpuInfo::QueryIntelCache();
     }
     void DetermineIntelName() override {
-        Run("DetermineIntelName", [&] { CCpuInfo::DetermineIntelName(); });
+        steps.push_back("DetermineIntelName");
+        CCpuInfo::DetermineIntelName();
     }
     std::uint32_t QueryExtendedMax() override {
         steps.push_back("QueryExtendedMax");
         return CCpuInfo::QueryExtendedMax();
     }
     void QueryExtendedFeatures() override {
-        Run("QueryExtendedFeatures", [&] { CCpuInfo::QueryExtendedFeatures(); });
+        steps.push_back("QueryExtendedFeatures");
+        CCpuInfo::QueryExtendedFeatures();
     }
     void QueryBrandString() override {
-        Run("QueryBrandString", [&] { CCpuInfo::QueryBrandString(); });
+        steps.push_back("QueryBrandString");
+        CCpuInfo::QueryBrandString();
     }
     // Replaced: this step keeps the leaf-2 values.
     void QueryL1Cache() override { steps.push_back("QueryL1Cache"); }
     void QueryL2Cache() override {
-        Run("QueryL2Cache", [&] { CCpuInfo::QueryL2Cache(); });
+        steps.push_back("QueryL2Cache");
+        CCpuInfo::QueryL2Cache();
     }
 
     std::vector<std::string> steps;
-
-private:
-    template <typename Step>
-    void Run(const char* name, Step step) {
-        steps.push_back(name);
-        step();
-    }
 };
 
 TEST(CpuInfoTest, PipelineRunsEveryStepThroughTheObjectInOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "cpu/CpuInfo.h"
@@ -29,6 +30,10 @@ struct ProcessorCase {
     // The fake clocks run at 1000 MHz.
     std::string speedText;
 };
+
+void PrintTo(const ProcessorCase& processorCase, std::ostream* out) {
+    *out << processorCase.label;
+}
 
 fakes::CpuidTable With(fakes::CpuidTable leaves, const fakes::CpuidTable& changes) {
     for (const auto& [leaf, registers] : changes) {
