@@ -28,9 +28,6 @@ int ColumnGap(const QFont& font) {
 TextPane::TextPane(QPlainTextEdit& edit, const ControlTemplate& control)
     : edit_(edit), columns_(ColumnGap(edit.font())) {
     edit_.setReadOnly(control.readOnly);
-    if (control.readOnly) {
-        edit_.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    }
     edit_.setLineWrapMode(QPlainTextEdit::NoWrap);
     edit_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit_.setVerticalScrollBarPolicy(control.verticalScroll ? Qt::ScrollBarAsNeeded
