@@ -10,13 +10,13 @@ endforeach()
 install(FILES data/icons/hicolor/scalable/apps/tarnweld.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Debian keeps manual pages compressed, without a time stamp.
+# Debian keeps manual pages compressed, without a time stamp. Made when configuring, so that an
+# install needs no build target of its own.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(manPage ${PROJECT_BINARY_DIR}/tarnweld.1.gz)
-add_custom_command(OUTPUT ${manPage}
-                   COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/data/tarnweld.1 > ${manPage}
-                   DEPENDS ${PROJECT_SOURCE_DIR}/data/tarnweld.1 VERBATIM)
-add_custom_target(tarnweld_man ALL DEPENDS ${manPage})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS data/tarnweld.1)
+execute_process(COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/data/tarnweld.1
+                OUTPUT_FILE ${manPage} COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # systemd looks for user units under lib/ of /usr and of /usr/local alike.
