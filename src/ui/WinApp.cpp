@@ -2,7 +2,14 @@
 
 #include <utility>
 
+#include "ui/BackendChoice.h"
+
 namespace tarnweld::ui {
+
+int CWinApp::Run(int argc, char** argv) {
+    const std::unique_ptr<Backend> backend = ChooseBackend(argc, argv);
+    return Run(*backend, std::vector<std::string>(argv, argv + argc));
+}
 
 int CWinApp::Run(Backend& backend, std::vector<std::string> arguments) {
     backend_ = &backend;

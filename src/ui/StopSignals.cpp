@@ -1,0 +1,60 @@
+#include "ui/StopSignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tarnweld::ui {
+
+namespace {
+
+volatile sig_atomic_t signalWriteFd = -1;
+
+void OnStopSignal(int) {
+    const int savedErrno = errno;
+    const char byte = 1;
+    // A full pipe already says that a signal is pending.
+    [[maybe_unused]] const auto written = write(signalWriteFd, &byte, 1);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+StopSignals::StopSignals() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    }
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+    previousWriteFd_ = signalWriteFd;
+    signalWriteFd = writeFd_;
+
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previousInterrupt_);
+    sigaction(SIGTERM, &action, &previousTerminate_);
+}
+
+StopSignals::~StopSignals() {
+    sigaction(SIGINT, &previousInterrupt_, nullptr);
+    sigaction(SIGTERM, &previousTerminate_, nullptr);
+    signalWriteFd = previousWriteFd_;
+    close(readFd_);
+    close(writeFd_);
+}
+
+bool StopSignals::Take() {
+    bool taken = false;
+    char buffer[64];
+    while (read(readFd_, buffer, sizeof buffer) > 0) {
+        taken = true;
+    }
+    return taken;
+}
+
+}  // namespace tarnweld::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "ui/terminal/Canvas.h"
+
+namespace tarnweld::ui {
+
+// A canvas held off screen in a curses pad, so that a terminal smaller than the canvas shows
+// the part that fits.
+class CursesCanvas : public Canvas {
+public:
+    CursesCanvas(int rows, int cols);
+    ~CursesCanvas() override;
+    CursesCanvas(const CursesCanvas&) = delete;
+    CursesCanvas& operator=(const CursesCanvas&) = delete;
+
+    int Rows() const override { return rows_; }
+    int Cols() const override { return cols_; }
+    void Put(int row, int col, std::wstring_view text, CellStyle style) override;
+    void Put(int row, int col, CellMark mark) override;
+    void Frame(const CellRect& rect) override;
+
+    void Clear();
+    // Shows the canvas with its top-left cell at this screen cell and the cursor at this cell
+    // of the canvas, or none.
+    void Show(int screenRow, int screenCol, std::optional<CellPoint> cursor);
+
+private:
+    struct Pad;
+
+    bool Inside(int row, int col) const {
+        return row >= 0 && row < rows_ && col >= 0 && col < cols_;
+    }
+
+    int rows_;
+    int cols_;
+    std::unique_ptr<Pad> pad_;
+};
+
+}  // namespace tarnweld::ui

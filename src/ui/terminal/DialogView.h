@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/CellLayout.h"
+#include "ui/DialogTemplate.h"
+#include "ui/terminal/Canvas.h"
+#include "ui/terminal/Key.h"
+#include "ui/terminal/TerminalPane.h"
+
+namespace tarnweld::ui {
+
+// The dialog in character cells: a frame with the caption in its top border and the focused
+// pane's tool tip in the bottom one, the panes inside, and the focus that Tab and Shift-Tab
+// move in template order.
+class DialogView {
+public:
+    explicit DialogView(const DialogTemplate& dialog);
+
+    enum class Command { None, Ok, Cancel };
+
+    TerminalPane* Pane(int id);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string_view caption) { caption_ = caption; }
+    const CellRect& Grid() const { return grid_; }
+
+    // Enter and Escape belong to the dialog, as no pane keeps them; other keys go to the
+    // focused pane.
+    Command HandleKey(const Key& key);
+    void Draw(Canvas& canvas) const;
+    // The cursor shows only in a focused editable pane.
+    std::optional<CellPoint> Cursor() const;
+
+private:
+    void MoveFocus(int step);
+    void DrawBorderText(Canvas& canvas, int row, std::string_view text) const;
+
+    CellRect grid_;
+    std::string caption_;
+    std::vector<std::unique_ptr<TerminalPane>> panes_;
+    std::size_t focus_ = 0;
+};
+
+}  // namespace tarnweld::ui

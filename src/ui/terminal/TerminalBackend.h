@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "ui/Backend.h"
+#include "ui/StopSignals.h"
+
+namespace tarnweld::ui {
+
+class TerminalScreen;
+
+// Shows the program on a character terminal through curses, from the first use until this
+// goes, when the terminal is left as it was.
+class TerminalBackend : public Backend {
+public:
+    // Null when the terminal cannot be driven.
+    static std::unique_ptr<TerminalBackend> Start(std::FILE* out = stdout, std::FILE* in = stdin);
+    ~TerminalBackend() override;
+
+    // A centred box that Enter or Escape dismisses; a stop signal dismisses it too and stays
+    // pending, so that the dialog that follows closes at once.
+    void MessageBox(std::string_view text, std::string_view caption) override;
+    std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override;
+
+private:
+    TerminalBackend() = default;
+
+    // First, so that curses finds SIGINT and SIGTERM taken and leaves them to us.
+    StopSignals signals_;
+    std::unique_ptr<TerminalScreen> screen_;
+};
+
+}  // namespace tarnweld::ui

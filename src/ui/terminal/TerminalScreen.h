@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "ui/terminal/Key.h"
+
+namespace tarnweld::ui {
+
+// The curses session on one terminal: started in cbreak mode with a short escape delay, and
+// left as it was found when this goes.
+class TerminalScreen {
+public:
+    // Null when the terminal cannot be driven, as when its type is unknown.
+    static std::unique_ptr<TerminalScreen> Open(std::FILE* out, std::FILE* in);
+    ~TerminalScreen();
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    struct Wake {
+        std::vector<Key> keys;
+        bool stopped = false;  // the stop descriptor is readable
+    };
+    // Waits until keys come, stopFd turns readable or the timeout passes (milliseconds, -1
+    // for ever); a changed terminal size comes as a Resize key.
+    Wake Wait(int stopFd, int timeoutMilliseconds);
+    // False once the input has ended: nobody can press a key any more.
+    bool InputOpen() const { return inputOpen_; }
+
+    int Rows() const;
+    int Cols() const;
+    // The next Show draws the whole screen anew.
+    void Repaint();
+    void Blank();
+
+private:
+    struct Session;
+
+    explicit TerminalScreen(std::unique_ptr<Session> session);
+    void ReadKeys(std::vector<Key>& keys);
+    void CheckSize(std::vector<Key>& keys);
+
+    std::unique_ptr<Session> session_;
+    bool inputOpen_ = true;
+};
+
+}  // namespace tarnweld::ui
