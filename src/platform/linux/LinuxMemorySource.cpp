@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/FileDescriptor.h"
 #include "platform/linux/MeminfoText.h"
 
 namespace tarnweld::linux_platform {
@@ -15,22 +16,6 @@ namespace {
 
 // The whole file is about 1.5 KiB; the figures used come first in any case.
 constexpr std::size_t kBufferSize = 8192;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/FileDescriptor.h"
 #include "platform/linux/ProcStat.h"
 
 namespace tarnweld::linux_platform {
@@ -23,23 +24,6 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const { closedir(directory); }
 };
 using Directory = std::unique_ptr<DIR, DirectoryCloser>;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // "PID/stat" and the like, relative to the root, built without touching the heap. A directory
 // entry's name holds at most NAME_MAX characters, so the path always fits.
