@@ -134,7 +134,9 @@ TEST_F(TerminalBackendTest, KeysEditTheSpinnerAndEndTheDialogAndTheTerminalIsRes
     };
     for (const Case c : {Case{"\t\t\tab\r", kIdOk, "ab|"},
                          {"x\t\t\t\x1bOCz\x1b", kIdCancel, "|z"},
-                         {"\x1b[Z\x7f\x1b[3~7\n", kIdOk, "7"}}) {
+                         {"\x1b[Z\x7f\x1b[3~7\n", kIdOk, "7"},
+                         // keys that xterm's description lacks, as under tmux with TERM=xterm
+                         {"\x1b[Z\x1b[4~a\x1b[1~b\r", kIdOk, "b|a"}}) {
         PseudoTerminal terminal(26, 80);
         const termios before = terminal.Modes();
         {

@@ -7,6 +7,8 @@
 
 #include <clocale>
 
+#include "ui/terminal/EscapeSequences.h"
+
 namespace tarnweld::ui {
 
 namespace {
@@ -129,10 +131,13 @@ TerminalScreen::Wake TerminalScreen::Wait(int stopFd, int timeoutMilliseconds) {
 }
 
 void TerminalScreen::ReadKeys(std::vector<Key>& keys) {
+    std::vector<Key> read;
     wint_t code = 0;
     for (int kind; (kind = wget_wch(session_->input, &code)) != ERR;) {
-        keys.push_back(kind == KEY_CODE_YES ? FunctionKey(code) : CharacterKey(code));
+        read.push_back(kind == KEY_CODE_YES ? FunctionKey(code) : CharacterKey(code));
     }
+    const std::vector<Key> joined = JoinEscapeSequences(read);
+    keys.insert(keys.end(), joined.begin(), joined.end());
 }
 
 // Where curses has not yet seen a new size, it is told here.
