@@ -5,26 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeDriveSystem.h"
-#include "fakes/FakeMemorySource.h"
-#include "fakes/FakeProcessSource.h"
-#include "fakes/FakeProcessor.h"
-#include "fakes/FakeScheduler.h"
-#include "fakes/FakeWorkstation.h"
+#include "fakes/FakePlatform.h"
 #include "shell/WatchDlg.h"
 #include "ui/memory/MemoryBackend.h"
 
 namespace tarnweld {
 namespace {
 
-struct Synthetic {
-    fakes::FakeProcessSource processes;
-    fakes::FakeWorkstation workstation;
-    fakes::FakeScheduler scheduler;
-    fakes::FakeProcessor processor;
-    fakes::FakeMemorySource memory;
-    fakes::FakeDriveSystem drives;
-    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
+struct Synthetic : fakes::FakePlatform {
     ui::MemoryBackend backend;
 };
 

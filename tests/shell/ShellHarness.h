@@ -5,13 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeDriveSystem.h"
-#include "fakes/FakeMemorySource.h"
-#include "fakes/FakeProcessSource.h"
-#include "fakes/FakeProcessor.h"
-#include "fakes/FakeScheduler.h"
-#include "fakes/FakeWorkstation.h"
-#include "platform/Platform.h"
+#include "fakes/FakePlatform.h"
 #include "shell/WatchDlg.h"
 #include "shell/WatchDlgTemplate.h"
 #include "ui/memory/MemoryBackend.h"
@@ -19,7 +13,7 @@
 namespace tarnweld::testing {
 
 // The main window on a fake platform and the memory backend.
-class ShellHarness {
+class ShellHarness : public fakes::FakePlatform {
 public:
     using Script = std::function<void(ui::MemoryDialogWindow&)>;
 
@@ -45,13 +39,6 @@ public:
         return lines;
     }
 
-    fakes::FakeProcessSource processes;
-    fakes::FakeWorkstation workstation;
-    fakes::FakeScheduler scheduler;
-    fakes::FakeProcessor processor;
-    fakes::FakeMemorySource memory;
-    fakes::FakeDriveSystem drives;
-    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
     ui::MemoryBackend backend;
     std::vector<std::string> arguments;
 

@@ -11,13 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeDriveSystem.h"
-#include "fakes/FakeMemorySource.h"
-#include "fakes/FakeProcessSource.h"
-#include "fakes/FakeProcessor.h"
-#include "fakes/FakeScheduler.h"
-#include "fakes/FakeWorkstation.h"
-#include "platform/Platform.h"
+#include "fakes/FakePlatform.h"
 #include "shell/WatchApp.h"
 #include "shell/WatchDlg.h"
 #include "shell/WatchDlgTemplate.h"
@@ -30,7 +24,7 @@ using fakes::ControlWidget;
 using fakes::WindowBackend;
 
 // The program on a fake platform, shown in real windows.
-class WatchWindowTest : public ::testing::Test {
+class WatchWindowTest : public ::testing::Test, public fakes::FakePlatform {
 protected:
     // Runs the main window on this command line; `whileShown` gets its frame once it is up.
     void RunWindow(const std::vector<std::string>& commandLine,
@@ -61,14 +55,6 @@ protected:
         }
         return qobject_cast<QLineEdit*>(ControlWidget(frame, id))->text();
     }
-
-    fakes::FakeProcessSource processes;
-    fakes::FakeWorkstation workstation;
-    fakes::FakeScheduler scheduler;
-    fakes::FakeProcessor processor;
-    fakes::FakeMemorySource memory;
-    fakes::FakeDriveSystem drives;
-    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
 };
 
 TEST_F(WatchWindowTest, CaptionAndRefreshTimerFollowTheIntervalArgument) {
