@@ -73,8 +73,8 @@ void ChurningRefresh(benchmark::State& state) {
 
 // Processes, then tracked instances among them.
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    for (const int total : {1'000, 5'000, 10'000, 20'000}) {
-        for (const int instances : {10, 1'000, 2'000}) {
+    for (const int total : {1'000, 2'500, 5'000, 10'000, 20'000}) {
+        for (const int instances : {10, 500, 1'000, 2'000}) {
             if (instances <= total) {
                 benchmark->Args({total, instances});
             }

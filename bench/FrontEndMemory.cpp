@@ -1,0 +1,283 @@
+// Peak resident size of the stream or the terminal front-end over many refreshes, with watched
+// instances starting and stopping all the time on a fake clock and a fake process list, so
+// that the log keeps growing far past its bound.
+//
+//   tarnweld_bench_memory stream|terminal REPORT [REFRESHES]
+//
+// The stream writes its log to standard output; the terminal needs one on standard output and
+// input. The report is a JSON object with the peak at 1,000, 10,000 and 100,000 refreshes.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fakes/FakeDriveSystem.h"
+#include "fakes/FakeMemorySource.h"
+#include "fakes/FakeProcessSource.h"
+#include "fakes/FakeProcessor.h"
+#include "fakes/FakeScheduler.h"
+#include "fakes/FakeWorkstation.h"
+#include "shell/WatchDlg.h"
+#include "shell/WatchDlgTemplate.h"
+#include "ui/stream/StreamBackend.h"
+#include "ui/terminal/TerminalBackend.h"
+
+namespace tarnweld::bench {
+namespace {
+
+// Refreshes run back to back within one firing of the real timer; the front-end draws
+// between firings.
+constexpr int kRefreshesPerFiring = 100;
+constexpr int kOtherProcesses = 300;
+constexpr int kSlots = 24;  // watched instances alive at a time, each restarted every few refreshes
+const std::vector<std::string> kArguments = {"tarnweld", "2000", "worker", "Helper", "absent"};
+
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The machine as the program sees it: a clock that moves two seconds a refresh and a process
+// list in which each slot's instance lives for 1 to 7 refreshes and is then replaced.
+class ChurningMachine {
+public:
+    ChurningMachine() {
+        for (int i = 0; i < kOtherProcesses; ++i) {
+            processes.processes.push_back({"daemon" + std::to_string(i % 40), NextPid()});
+        }
+        for (int slot = 0; slot < kSlots; ++slot) {
+            processes.processes.push_back({SlotName(slot), NextPid()});
+        }
+        drives.Add('C', platform::DriveType::Fixed).spaceEx = {.freeBytesAvailable = 1ULL << 33,
+                                                               .totalBytes = 1ULL << 36,
+                                                               .totalFreeBytes = 1ULL << 33};
+        memory.status.dwTotalPhys = 8ULL << 30;
+        memory.status.dwAvailPhys = 3ULL << 30;
+    }
+
+    void Advance(int refresh) {
+        // The fakes keep a record of every call; a real platform keeps none.
+        processor.executedLeaves.clear();
+        drives.typeQueries.clear();
+        workstation.tick += 2000;
+        const auto seconds = static_cast<int>(workstation.tick / 1000);
+        workstation.time = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (refresh % (1 + slot % 7) == 0) {
+                processes.processes[kOtherProcesses + slot].pid = NextPid();
+            }
+        }
+    }
+
+    fakes::FakeProcessSource processes;
+    fakes::FakeWorkstation workstation;
+    fakes::FakeScheduler scheduler;
+    fakes::FakeProcessor processor;
+    fakes::FakeMemorySource memory;
+    fakes::FakeDriveSystem drives;
+    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
+
+private:
+    static std::string SlotName(int slot) {
+        static const char* const kNames[] = {"worker", "helper", "HELPER", "Worker"};
+        return kNames[slot % 4];
+    }
+    std::uint32_t NextPid() {
+        // Pids wrap within a range, as they do on a busy machine.
+        nextPid_ = nextPid_ >= 4'000'000 ? 1000 : nextPid_ + 1;
+        return nextPid_;
+    }
+
+    std::uint32_t nextPid_ = 1;
+};
+
+// The log pane as the front-end made it, counting the lines added to it.
+class CountingPane : public ui::PaneWindow {
+public:
+    explicit CountingPane(ui::PaneWindow& pane) : pane_(pane) {}
+
+    std::string GetText() const override { return pane_.GetText(); }
+    void SetText(std::string_view text) override { pane_.SetText(text); }
+    void AppendText(std::string_view text) override {
+        linesAdded += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+        pane_.AppendText(text);
+    }
+    void LimitLines(std::size_t lines) override { pane_.LimitLines(lines); }
+    std::size_t GetTextLength() const override { return pane_.GetTextLength(); }
+    int LineFromChar(std::size_t index) const override { return pane_.LineFromChar(index); }
+    void LineScroll(int lines) override { pane_.LineScroll(lines); }
+    void SetToolTip(std::string_view text) override { pane_.SetToolTip(text); }
+
+    long linesAdded = 0;
+
+private:
+    ui::PaneWindow& pane_;
+};
+
+struct Sample {
+    int refreshes;
+    long peakResidentKiB;
+};
+
+// What a run found, kept beyond the window that found it.
+struct Findings {
+    std::vector<Sample> samples;
+    long linesAdded = 0;
+    long linesKept = 0;
+};
+
+// The front-end's own dialog window, whose timer fires as often as the window allows, each
+// firing running a batch of refreshes; everything else goes to the window unchanged.
+class DrivenWindow : public ui::DialogWindow, private ui::DialogEvents {
+public:
+    DrivenWindow(std::unique_ptr<ui::DialogWindow> window, ChurningMachine& machine, int refreshes,
+                 Findings& findings)
+        : window_(std::move(window)),
+          machine_(machine),
+          refreshes_(refreshes),
+          findings_(findings) {}
+
+    ui::PaneWindow* Control(int id) override {
+        ui::PaneWindow* pane = window_->Control(id);
+        if (id != kIdLogPane || pane == nullptr) {
+            return pane;
+        }
+        if (!log_) {
+            log_ = std::make_unique<CountingPane>(*pane);
+        }
+        return log_.get();
+    }
+    std::string GetCaption() const override { return window_->GetCaption(); }
+    void SetCaption(std::string_view caption) override { window_->SetCaption(caption); }
+    void SetIcon(ui::IconSize size) override { window_->SetIcon(size); }
+    bool SetTimer(unsigned id, unsigned) override { return window_->SetTimer(id, 0); }
+    void KillTimer(unsigned id) override { window_->KillTimer(id); }
+    int RunModal(ui::DialogEvents& events) override {
+        events_ = &events;
+        return window_->RunModal(*this);
+    }
+    void EndDialog(int result) override { window_->EndDialog(result); }
+
+private:
+    bool OnInitDialog() override { return events_->OnInitDialog(); }
+    void OnTimer(unsigned id) override {
+        for (int i = 0; i < kRefreshesPerFiring && done_ < refreshes_; ++i) {
+            machine_.Advance(++done_);
+            events_->OnTimer(id);
+            if (done_ == 1'000 || done_ == 10'000 || done_ == 100'000 || done_ == refreshes_) {
+                findings_.samples.push_back({done_, PeakResidentKiB()});
+            }
+        }
+        if (done_ == refreshes_) {
+            Finish();
+        }
+    }
+    void Finish() {
+        if (log_) {
+            const std::string text = log_->GetText();
+            findings_.linesAdded = log_->linesAdded;
+            findings_.linesKept = std::count(text.begin(), text.end(), '\n');
+        }
+        events_->OnClose();
+    }
+    void OnClose() override { events_->OnClose(); }
+    void OnOK() override { events_->OnOK(); }
+    void OnCancel() override { events_->OnCancel(); }
+
+    std::unique_ptr<ui::DialogWindow> window_;
+    ChurningMachine& machine_;
+    int refreshes_;
+    ui::DialogEvents* events_ = nullptr;
+    std::unique_ptr<CountingPane> log_;
+    Findings& findings_;
+    int done_ = 0;
+};
+
+// Hands out the front-end's windows inside a DrivenWindow.
+class DrivingBackend : public ui::Backend {
+public:
+    DrivingBackend(ui::Backend& backend, ChurningMachine& machine, int refreshes,
+                   Findings& findings)
+        : backend_(backend), machine_(machine), refreshes_(refreshes), findings_(findings) {}
+
+    void MessageBox(std::string_view text, std::string_view caption) override {
+        backend_.MessageBox(text, caption);
+    }
+    std::unique_ptr<ui::DialogWindow> CreateDialogWindow(
+        const ui::DialogTemplate& dialog) override {
+        auto window = backend_.CreateDialogWindow(dialog);
+        if (!window) {
+            return nullptr;
+        }
+        return std::make_unique<DrivenWindow>(std::move(window), machine_, refreshes_, findings_);
+    }
+
+private:
+    ui::Backend& backend_;
+    ChurningMachine& machine_;
+    int refreshes_;
+    Findings& findings_;
+};
+
+void WriteReport(std::ostream& out, std::string_view frontEnd, const Findings& findings,
+                 long baselineKiB) {
+    out << "{\"front_end\": \"" << frontEnd << "\", \"baseline_kib\": " << baselineKiB
+        << ", \"log_lines_added\": " << findings.linesAdded
+        << ", \"log_lines_kept\": " << findings.linesKept << ", \"samples\": [";
+    const char* separator = "";
+    for (const Sample& sample : findings.samples) {
+        out << separator << "{\"refreshes\": " << sample.refreshes
+            << ", \"peak_rss_kib\": " << sample.peakResidentKiB << "}";
+        separator = ", ";
+    }
+    out << "]}\n";
+}
+
+std::unique_ptr<ui::Backend> MakeFrontEnd(std::string_view frontEnd) {
+    if (frontEnd == "stream") {
+        return std::make_unique<ui::StreamBackend>(std::cout, std::cerr, false);
+    }
+    if (frontEnd == "terminal") {
+        return ui::TerminalBackend::Start();
+    }
+    return nullptr;
+}
+
+int Run(std::string_view frontEnd, const char* reportPath, int refreshes) {
+    const long baselineKiB = PeakResidentKiB();
+    ChurningMachine machine;
+    const std::unique_ptr<ui::Backend> backend = MakeFrontEnd(frontEnd);
+    if (!backend) {
+        std::cerr << "tarnweld_bench_memory: no " << frontEnd << " front-end here\n";
+        return 1;
+    }
+    Findings findings;
+    DrivingBackend driving(*backend, machine, refreshes, findings);
+    {
+        CWatchDlg dialog(driving, machine.platform, kArguments);
+        dialog.DoModal();
+    }
+    std::ofstream report(reportPath);
+    WriteReport(report, frontEnd, findings, baselineKiB);
+    return report ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace tarnweld::bench
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: tarnweld_bench_memory stream|terminal REPORT [REFRESHES]\n";
+        return 2;
+    }
+    const int refreshes = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100'000;
+    return tarnweld::bench::Run(argv[1], argv[2], refreshes);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace tarnweld::bench {
+
+// Idle child processes under one short name, all killed and reaped when this goes away. A
+// child also dies with the benchmark should it end without unwinding.
+class IdleProcesses {
+public:
+    // Starts as many as it can; count() tells how many. The name is cut at 15 characters.
+    explicit IdleProcesses(int count, std::string name = "tw-idle") {
+        int ready[2];
+        if (count <= 0 || pipe(ready) != 0) {
+            return;
+        }
+        const pid_t parent = getpid();
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = fork();
+            if (child < 0) {
+                break;
+            }
+            if (child == 0) {
+                RunChild(parent, name.c_str(), ready[1]);
+            }
+            children_.push_back(child);
+        }
+        close(ready[1]);
+        // Every child has its own name before any walk is timed.
+        char byte;
+        for (std::size_t got = 0; got < children_.size() && read(ready[0], &byte, 1) == 1;) {
+            ++got;
+        }
+        close(ready[0]);
+    }
+    IdleProcesses(const IdleProcesses&) = delete;
+    IdleProcesses& operator=(const IdleProcesses&) = delete;
+    ~IdleProcesses() { Reap(); }
+
+    int count() const { return static_cast<int>(children_.size()); }
+
+private:
+    [[noreturn]] static void RunChild(pid_t parent, const char* name, int readyFd) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(0);
+        }
+        prctl(PR_SET_NAME, name);
+        const char byte = 1;
+        if (write(readyFd, &byte, 1) != 1) {
+            _exit(1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+
+    void Reap() {
+        for (const pid_t child : children_) {
+            kill(child, SIGKILL);
+        }
+        for (const pid_t child : children_) {
+            waitpid(child, nullptr, 0);
+        }
+        children_.clear();
+    }
+
+    std::vector<pid_t> children_;
+};
+
+}  // namespace tarnweld::bench

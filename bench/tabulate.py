@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Prints the medians of the benchmark results in a folder as one table, with the ratios of a
+refresh and of the walk to the floor walk, the tracker's cost per process, and the peak
+resident size of the front-ends."""
+import json
+import pathlib
+import sys
+
+TO_MICROSECONDS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+NOT_COUNTERS = {
+    "name", "family_index", "per_family_instance_index", "run_name", "run_type",
+    "repetitions", "repetition_index", "threads", "aggregate_name", "aggregate_unit",
+    "iterations", "real_time", "cpu_time", "time_unit", "error_occurred", "error_message",
+}
+
+
+def medians(folder):
+    """Benchmark name to (real µs, CPU µs, counters), from every *.json of Google Benchmark."""
+    found = {}
+    for path in sorted(folder.glob("*.json")):
+        data = json.loads(path.read_text())
+        for run in data.get("benchmarks", []):
+            if run.get("aggregate_name") != "median":
+                continue
+            scale = TO_MICROSECONDS[run["time_unit"]]
+            counters = {key: value for key, value in run.items() if key not in NOT_COUNTERS}
+            found[run["run_name"]] = (run["real_time"] * scale, run["cpu_time"] * scale, counters)
+    return found
+
+
+def print_medians(found):
+    print(f"{'benchmark (median of 5)':<44}{'real µs':>12}{'CPU µs':>12}  counters")
+    for name, (real, cpu, counters) in found.items():
+        shown = " ".join(f"{key}={value:.0f}" for key, value in counters.items())
+        print(f"{name:<44}{real:>12.1f}{cpu:>12.1f}  {shown}")
+
+
+def print_ratios(found):
+    print("\nratio to the floor walk (CPU; real in brackets)")
+    for subject, size_name in (("Refresh", "processes"), ("Snapshot", "processes"),
+                               ("ProcWalk", "extra")):
+        for name, (real, cpu, _) in found.items():
+            if not name.startswith(subject + "/"):
+                continue
+            floor = found.get(name.replace(subject + "/", "FloorWalk/", 1))
+            if floor:
+                size = name.split(":")[-1]
+                print(f"  {subject:<9} at {size_name} {size:>6}: {cpu / floor[1]:5.2f}"
+                      f"  ({real / floor[0]:.2f})")
+
+
+def print_tracker(found):
+    print("\ntracker per refresh: CPU µs per 1,000 processes and instances")
+    for name, (_, cpu, _) in found.items():
+        parts = name.split("/")
+        if parts[0] in ("SteadyRefresh", "ChurningRefresh") and len(parts) == 3:
+            processes, instances = int(parts[1]), int(parts[2])
+            print(f"  {parts[0]:<16}{processes:>7} processes {instances:>6} instances:"
+                  f" {cpu:9.1f} µs  {1000 * cpu / (processes + instances):6.1f}")
+
+
+def print_memory(folder):
+    reports = sorted(folder.glob("memory-*.json"))
+    if not reports:
+        return
+    print("\nfront-end peak resident size (MiB) after N refreshes with churn")
+    for path in reports:
+        report = json.loads(path.read_text())
+        peaks = "  ".join(f"{sample['refreshes']:>7}: {sample['peak_rss_kib'] / 1024:5.2f}"
+                          for sample in report["samples"])
+        print(f"  {report['front_end']:<9} {peaks}   log lines added {report['log_lines_added']},"
+              f" kept {report['log_lines_kept']}")
+
+
+def main():
+    folder = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
+    found = medians(folder)
+    print_medians(found)
+    print_ratios(found)
+    print_tracker(found)
+    print_memory(folder)
+
+
+if __name__ == "__main__":
+    main()
