@@ -18,12 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fakes/FakeDriveSystem.h"
-#include "fakes/FakeMemorySource.h"
-#include "fakes/FakeProcessSource.h"
-#include "fakes/FakeProcessor.h"
-#include "fakes/FakeScheduler.h"
-#include "fakes/FakeWorkstation.h"
+#include "fakes/FakePlatform.h"
 #include "shell/WatchDlg.h"
 #include "shell/WatchDlgTemplate.h"
 #include "ui/stream/StreamBackend.h"
@@ -51,39 +46,34 @@ class ChurningMachine {
 public:
     ChurningMachine() {
         for (int i = 0; i < kOtherProcesses; ++i) {
-            processes.processes.push_back({"daemon" + std::to_string(i % 40), NextPid()});
+            fake.processes.processes.push_back({"daemon" + std::to_string(i % 40), NextPid()});
         }
         for (int slot = 0; slot < kSlots; ++slot) {
-            processes.processes.push_back({SlotName(slot), NextPid()});
+            fake.processes.processes.push_back({SlotName(slot), NextPid()});
         }
-        drives.Add('C', platform::DriveType::Fixed).spaceEx = {.freeBytesAvailable = 1ULL << 33,
-                                                               .totalBytes = 1ULL << 36,
-                                                               .totalFreeBytes = 1ULL << 33};
-        memory.status.dwTotalPhys = 8ULL << 30;
-        memory.status.dwAvailPhys = 3ULL << 30;
+        fake.drives.Add('C', platform::DriveType::Fixed).spaceEx = {
+            .freeBytesAvailable = 1ULL << 33,
+            .totalBytes = 1ULL << 36,
+            .totalFreeBytes = 1ULL << 33};
+        fake.memory.status.dwTotalPhys = 8ULL << 30;
+        fake.memory.status.dwAvailPhys = 3ULL << 30;
     }
 
     void Advance(int refresh) {
         // The fakes keep a record of every call; a real platform keeps none.
-        processor.executedLeaves.clear();
-        drives.typeQueries.clear();
-        workstation.tick += 2000;
-        const auto seconds = static_cast<int>(workstation.tick / 1000);
-        workstation.time = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+        fake.processor.executedLeaves.clear();
+        fake.drives.typeQueries.clear();
+        fake.workstation.tick += 2000;
+        const auto seconds = static_cast<int>(fake.workstation.tick / 1000);
+        fake.workstation.time = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
         for (int slot = 0; slot < kSlots; ++slot) {
             if (refresh % (1 + slot % 7) == 0) {
-                processes.processes[kOtherProcesses + slot].pid = NextPid();
+                fake.processes.processes[kOtherProcesses + slot].pid = NextPid();
             }
         }
     }
 
-    fakes::FakeProcessSource processes;
-    fakes::FakeWorkstation workstation;
-    fakes::FakeScheduler scheduler;
-    fakes::FakeProcessor processor;
-    fakes::FakeMemorySource memory;
-    fakes::FakeDriveSystem drives;
-    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
+    fakes::FakePlatform fake;
 
 private:
     static std::string SlotName(int slot) {
@@ -262,7 +252,7 @@ int Run(std::string_view frontEnd, const char* reportPath, int refreshes) {
     Findings findings;
     DrivingBackend driving(*backend, machine, refreshes, findings);
     {
-        CWatchDlg dialog(driving, machine.platform, kArguments);
+        CWatchDlg dialog(driving, machine.fake.platform, kArguments);
         dialog.DoModal();
     }
     std::ofstream report(reportPath);
