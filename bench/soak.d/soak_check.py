@@ -149,8 +149,10 @@ class Checker:
         lates = sorted(g.late for g in self.groups) or [0.0]
         self.late_bound = max(lates[-1], self.slack)
         self.result.counts["refreshes with lines"] = len(self.groups)
-        self.result.counts["median lateness ms"] = round(1000 * lates[len(lates) // 2])
-        self.result.counts["largest lateness ms"] = round(1000 * lates[-1])
+        # Shown against the typical refresh rather than against the cautious phase.
+        shown = [round(1000 * max(0.0, x - self.lead)) for x in lates]
+        self.result.counts["median lateness ms"] = shown[len(shown) // 2]
+        self.result.counts["largest lateness ms"] = shown[-1]
         late = sum(1 for x in lates if x > self.slack)
         if late:
             self.result.notes.append(f"{late} refreshes wrote their first line more than "
@@ -169,6 +171,7 @@ class Checker:
         firsts = [line.mono for previous, line in zip([None] + self.lines, self.lines)
                   if previous is None or line.mono - previous.mono > 0.25 * self.interval]
         self.phase = firsts[0] if firsts else 0.0
+        self.lead = 0.0
         if not firsts:
             return
         period = self.interval
@@ -185,7 +188,8 @@ class Checker:
         phase += min(0.0, min(((first - self.phase - phase + lead) % period) - lead
                               for first in firsts))
         # A refresh may come a little sooner after its due time than any burst seen.
-        self.phase += phase - 0.02 * period
+        self.lead = 0.02 * period
+        self.phase += phase - self.lead
 
     def bound_ticks(self):
         launch = self.record["monitor_start"]

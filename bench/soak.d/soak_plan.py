@@ -87,7 +87,7 @@ def make_plan(seed, churn_seconds, interval):
     while t < churn_seconds:
         segment_end = min(t + rng.uniform(5, 12.5) * interval_s, churn_seconds)
         # Sparse segments leave a restarted name alone more often; dense ones overlap names.
-        mean_gap = rng.uniform(0.25, 1.0) * interval_s
+        mean_gap = rng.uniform(0.25, 0.7) * interval_s
         u = t + rng.expovariate(1 / mean_gap)
         while u < segment_end:
             batch = draw_pattern(rng, u, interval_s)

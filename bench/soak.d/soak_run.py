@@ -31,15 +31,17 @@ class Children:
     """The soak's own processes. Each is reaped right after it is killed, so that it leaves
     /proc within the recorded window."""
 
-    def __init__(self, executables):
+    def __init__(self, executables, lifetime):
         self.executables = executables
+        # Each child is killed on plan; should the soak itself be killed, they end on their own.
+        self.lifetime = str(int(lifetime) + 60)
         self.running = {}  # index in the truth -> Popen
         self.truth = []
 
     def spawn(self, planned):
         executable, argv0 = self.executables[planned.key]
         before, wall = time.monotonic(), time.time()
-        child = subprocess.Popen([argv0, "100000"], executable=executable,
+        child = subprocess.Popen([argv0, self.lifetime], executable=executable,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL, close_fds=True)
         after = time.monotonic()
@@ -94,7 +96,8 @@ def run_plan(plan, origin, children, stop_at, launch):
 
 def run_soak(binary, plan, stop_at, interval, workdir, log):
     """Returns the record of one run: metadata, the truth and the lines."""
-    children = Children(make_executables(os.path.join(workdir, "bin")))
+    children = Children(make_executables(os.path.join(workdir, "bin")),
+                        stop_at - min(0.0, min(p.start for p in plan)))
     environment = dict(os.environ, TARNWELD_UI="stream", COMPUTERNAME=COMPUTER_NAME)
     arguments = [binary, str(interval), *WATCHED_ARGUMENTS]
     stderr_path = os.path.join(workdir, "monitor.stderr")
