@@ -27,6 +27,8 @@ KINDS = [
     Kind("long", "soakLongWatchedName", True, "links"),
     Kind("longcopy", "soakLongWatchedName", True, "copies", argv0="sleep"),
     Kind("fifteen", "soakFifteenChar", True, "links"),
+    # A blank and parentheses, as /proc/PID/stat shows them around the name itself.
+    Kind("paren", "soak) (9", True, "links"),
     Kind("nope", "soakLongWatchedNope", False, "links"),
     Kind("prefix", "soakAlph", False, "links"),
     Kind("suffix", "soakAlphaX", False, "links"),
@@ -36,7 +38,8 @@ KIND = {kind.key: kind for kind in KINDS}
 
 # Command-line order matters: it is the order of the passes. The last name repeats the first
 # in another case and must add no line.
-WATCHED_ARGUMENTS = ["soakalpha", "SOAKBETA", "SoakLongWatchedName", "soakfifteenchar", "SoakAlpha"]
+WATCHED_ARGUMENTS = ["soakalpha", "SOAKBETA", "SoakLongWatchedName", "soakfifteenchar",
+                     "SOAK) (9", "SoakAlpha"]
 
 
 def pass_index(name, watched_arguments):

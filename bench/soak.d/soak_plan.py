@@ -4,7 +4,7 @@ import random
 from dataclasses import dataclass
 
 NAME_WEIGHTS = {
-    "alpha": 22, "ALPHA": 12, "beta": 18, "long": 10, "longcopy": 8, "fifteen": 12,
+    "alpha": 22, "ALPHA": 12, "beta": 18, "long": 10, "longcopy": 8, "fifteen": 12, "paren": 6,
     "nope": 6, "prefix": 4, "suffix": 4, "gamma": 4,
 }
 MAX_ALIVE = 40
