@@ -4,7 +4,7 @@ import random
 from dataclasses import dataclass
 
 NAME_WEIGHTS = {
-    "alpha": 22, "ALPHA": 12, "beta": 18, "long": 10, "longcopy": 8, "fifteen": 12, "paren": 6,
+    "alpha": 22, "ALPHA": 12, "beta": 18, "long": 10, "longcopy": 8, "paren": 6,
     "nope": 6, "prefix": 4, "suffix": 4, "gamma": 4,
 }
 MAX_ALIVE = 40
@@ -51,7 +51,7 @@ def draw_pattern(rng, start, interval):
         # Each instance starts the moment the one before it is reaped. Restarts favour the
         # rarer names, where no other instance of the name is likely to run beside them.
         if kind == "restart":
-            key = rng.choice(["fifteen", "longcopy", "ALPHA", "long", key])
+            key = rng.choice(["longcopy", "ALPHA", "long", "paren", key])
         t = start
         for _ in range(rng.randint(2, 4)):
             life = (rng.uniform(0.01, 0.3) * interval if kind == "flicker"
@@ -66,6 +66,16 @@ def draw_pattern(rng, start, interval):
     else:
         for _ in range(rng.randint(3, 6)):
             planned.append(Planned(draw_key(rng), start, draw_life(rng, interval), kind))
+    return planned
+
+
+def lone_restarts(rng, start, end, interval):
+    """One name that nothing else runs under, restarted again and again."""
+    planned = []
+    while start < end - interval:
+        life = min(rng.uniform(2.0, 4.0) * interval, end - start)
+        planned.append(Planned("fifteen", start, life, "lone restart"))
+        start += life
     return planned
 
 
@@ -84,11 +94,16 @@ def make_plan(seed, churn_seconds, interval):
             Planned("alpha", -0.5, 4 * interval_s, "preexisting"),
             Planned("long", -0.5, 5 * interval_s, "preexisting")]
     t = 1.0
+    segment = 0
     while t < churn_seconds:
         segment_end = min(t + rng.uniform(5, 12.5) * interval_s, churn_seconds)
-        # Sparse segments leave a restarted name alone more often; dense ones overlap names.
-        mean_gap = rng.uniform(0.25, 0.7) * interval_s
-        u = t + rng.expovariate(1 / mean_gap)
+        mean_gap = rng.uniform(0.2, 0.5) * interval_s
+        plan.extend(lone_restarts(rng, t + rng.uniform(0.2, 1.0) * interval_s, segment_end,
+                                  interval_s))
+        # In a solo segment the restarted name is the first entry of every refresh, so its
+        # start line comes before its predecessor's stop line.
+        solo = segment % 3 == 1
+        u = segment_end if solo else t + rng.expovariate(1 / mean_gap)
         while u < segment_end:
             batch = draw_pattern(rng, u, interval_s)
             if alive_at(plan, u) + len(batch) <= MAX_ALIVE:
@@ -102,6 +117,7 @@ def make_plan(seed, churn_seconds, interval):
             t = segment_end + rng.uniform(2.25, 4.5) * interval_s
         else:
             t = segment_end
+        segment += 1
     # Running when the monitor is told to stop: a start line and never a stop line.
     plan.append(Planned("beta", t, 1e9, "survivor", survives=True))
     plan.append(Planned("fifteen", t + 0.2 * interval_s, 1e9, "survivor", survives=True))

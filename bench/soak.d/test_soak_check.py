@@ -248,7 +248,8 @@ def late_stop(record):
 def late_start(record):
     for index in lines_of(record, "start"):
         child = child_of(record, record["lines"][index])
-        if child["reap_hi"] - child["spawn_hi"] > 4 * INTERVAL and child["spawn_lo"] > LAUNCH:
+        seen_after = record["lines"][index]["mono"] - child["spawn_hi"]
+        if child["reap_hi"] - child["spawn_hi"] > 4 * INTERVAL and 0.5 < seen_after < INTERVAL:
             move(record, index, next_refresh(record, record["lines"][index]["mono"]) + 0.001)
             return
     raise AssertionError("no long instance")
