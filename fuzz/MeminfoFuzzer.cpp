@@ -24,7 +24,11 @@ constexpr std::uint64_t kLargestKiB = std::uint64_t{1} << 44;
 
 // Holds for any text, however malformed.
 void CheckAnyText(std::string_view text) {
-    const MemoryStatus status = ParseMeminfo(text);
+    const std::optional<MemoryStatus> read = ParseMeminfo(text);
+    if (!read) {
+        return;
+    }
+    const MemoryStatus& status = *read;
     Require(status.dwLength == sizeof(MemoryStatus), "the record states its size");
     Require(status.dwMemoryLoad <= 100, "the memory load is a percentage");
     Require(status.dwAvailVirtual <= status.dwTotalVirtual, "no more is left than the limit");
@@ -85,7 +89,14 @@ std::uint64_t BytesOf(const Written& written, Field field) {
 // Written figures read back in bytes, missing ones as 0.
 void CheckRoundTrip(FuzzedDataProvider& input) {
     const Written written = WriteMeminfo(input);
-    const MemoryStatus status = ParseMeminfo(written.text);
+    const std::optional<MemoryStatus> read = ParseMeminfo(written.text);
+    const bool physical = written.kib[static_cast<std::size_t>(Field::TotalPhys)] &&
+                          written.kib[static_cast<std::size_t>(Field::AvailPhys)];
+    Require(read.has_value() == physical, "a reading needs both physical figures");
+    if (!read) {
+        return;
+    }
+    const MemoryStatus& status = *read;
 
     const std::uint64_t total = BytesOf(written, Field::TotalPhys);
     const std::uint64_t available = BytesOf(written, Field::AvailPhys);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -113,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const MemoryFile file;
     static const EmptyDirectory sysfs;
     file.Hold(data, size);
-    const MountTable table = MountTable::Read(file.Path(), sysfs.Path());
-    CheckLetters(table);
-    CheckDrives(table);
+    const std::optional<MountTable> table = MountTable::Read(file.Path(), sysfs.Path());
+    if (table) {
+        CheckLetters(*table);
+        CheckDrives(*table);
+    }
     return 0;
 }

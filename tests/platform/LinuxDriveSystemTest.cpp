@@ -56,6 +56,7 @@ protected:
 };
 
 TEST_F(LinuxDriveSystemTest, AnswersTypesAndMountPointsFromTheTable) {
+    ASSERT_TRUE(system.LoadSystemLibrary());
     EXPECT_EQ(system.GetLogicalDrives(), kLetterC | kLetterD | kLetterE);
     EXPECT_EQ(system.GetDriveType("C:\\"), DriveType::Fixed);
     EXPECT_EQ(system.GetDriveType("D:\\"), DriveType::Fixed);
@@ -70,17 +71,25 @@ TEST_F(LinuxDriveSystemTest, AnswersTypesAndMountPointsFromTheTable) {
     }
 }
 
-TEST_F(LinuxDriveSystemTest, ReadsTheTableOncePerDriveMask) {
-    system.GetLogicalDrives();
+TEST_F(LinuxDriveSystemTest, ReadsTheTableOncePerInventory) {
+    ASSERT_TRUE(system.LoadSystemLibrary());
     dir.Write("mountinfo", "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n");
 
     EXPECT_EQ(system.GetDriveType("E:\\"), DriveType::Remote);
+    ASSERT_TRUE(system.LoadSystemLibrary());
     EXPECT_EQ(system.GetLogicalDrives(), kLetterC);
     EXPECT_EQ(system.GetDriveType("E:\\"), DriveType::NoRootDir);
 }
 
+TEST_F(LinuxDriveSystemTest, AnInventoryCannotStartWithoutTheTable) {
+    std::filesystem::remove(dir.path() / "mountinfo");
+    EXPECT_FALSE(system.LoadSystemLibrary());
+    EXPECT_EQ(system.GetLogicalDrives(), 0U);
+    EXPECT_EQ(system.GetDriveType("C:\\"), DriveType::NoRootDir);
+}
+
 TEST_F(LinuxDriveSystemTest, SizesComeFromStatvfsOfTheMountPoint) {
-    system.GetLogicalDrives();
+    ASSERT_TRUE(system.LoadSystemLibrary());
     const struct statvfs expected = StatOf(data.string());
     const std::uint64_t fragment = expected.f_frsize;
 
@@ -97,7 +106,7 @@ TEST_F(LinuxDriveSystemTest, SizesComeFromStatvfsOfTheMountPoint) {
 }
 
 TEST_F(LinuxDriveSystemTest, VolumeDataIsTheLabelTheFileSystemIdAndType) {
-    system.GetLogicalDrives();
+    ASSERT_TRUE(system.LoadSystemLibrary());
     const auto serial = static_cast<std::uint32_t>(StatOf(data.string()).f_fsid);
 
     const auto local = system.GetVolumeInformation("D:\\");
@@ -113,7 +122,7 @@ TEST_F(LinuxDriveSystemTest, VolumeDataIsTheLabelTheFileSystemIdAndType) {
 }
 
 TEST_F(LinuxDriveSystemTest, VolumeQueryFailsWhenTheMountPointIsGone) {
-    system.GetLogicalDrives();
+    ASSERT_TRUE(system.LoadSystemLibrary());
     std::filesystem::remove(data);
     EXPECT_FALSE(system.GetVolumeInformation("D:\\").has_value());
     EXPECT_FALSE(system.GetDiskFreeSpaceEx("D:\\").has_value());
@@ -121,6 +130,7 @@ TEST_F(LinuxDriveSystemTest, VolumeQueryFailsWhenTheMountPointIsGone) {
 
 TEST(LinuxDriveSystem, CIsTheRootWithItsStatvfsFigures) {
     LinuxDriveSystem system;
+    ASSERT_TRUE(system.LoadSystemLibrary());
     ASSERT_NE(system.GetLogicalDrives() & kLetterC, 0U);
     EXPECT_EQ(system.GetMountPoint("C:\\"), "/");
 

@@ -25,7 +25,7 @@ constexpr const char* kMeminfo =
     "HugePages_Total:       0\n";
 
 TEST(ParseMeminfo, TakesPhysicalMemorySwapAndCommitFiguresInBytes) {
-    const platform::MemoryStatus status = ParseMeminfo(kMeminfo);
+    const platform::MemoryStatus status = ParseMeminfo(kMeminfo).value();
 
     EXPECT_EQ(status.dwLength, sizeof(platform::MemoryStatus));
     EXPECT_EQ(status.dwTotalPhys, 24'683'548 * kKiB);
@@ -39,16 +39,26 @@ TEST(ParseMeminfo, TakesPhysicalMemorySwapAndCommitFiguresInBytes) {
 
 TEST(ParseMeminfo, ReadsMissingFiguresAsZeroAndOvercommitAsNothingLeft) {
     const platform::MemoryStatus status = ParseMeminfo(
-        "MemTotal: 1000 kB\n"
-        "CommitLimit: 500 kB\n"
-        "Committed_AS: 900 kB");
+                                              "MemTotal: 1000 kB\n"
+                                              "MemAvailable: 0 kB\n"
+                                              "CommitLimit: 500 kB\n"
+                                              "Committed_AS: 900 kB")
+                                              .value();
 
     EXPECT_EQ(status.dwTotalPhys, 1000 * kKiB);
     EXPECT_EQ(status.dwAvailPhys, 0U);
     EXPECT_EQ(status.dwMemoryLoad, 100U);
     EXPECT_EQ(status.dwTotalPageFile, 0U);
     EXPECT_EQ(status.dwAvailVirtual, 0U);
-    EXPECT_EQ(ParseMeminfo("").dwMemoryLoad, 0U);
+}
+
+TEST(ParseMeminfo, ReadsNothingWithoutBothPhysicalFigures) {
+    for (const char* text : {"", "MemTotal: 1000 kB\n", "MemAvailable: 10 kB\n",
+                             "MemTotal: lots\nMemAvailable: 10 kB\n",
+                             "MemTotal: 18014398509481984 kB\nMemAvailable: 10 kB\n",
+                             "MemTotal: 99999999999999999999 kB\nMemAvailable: 10 kB\n"}) {
+        EXPECT_FALSE(ParseMeminfo(text).has_value()) << text;
+    }
 }
 
 TEST(LinuxMemorySource, ReadsTheFileItIsGiven) {

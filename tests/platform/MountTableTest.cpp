@@ -44,7 +44,8 @@ protected:
     }
 
     MountTable Read(const std::string& mountInfo) const {
-        return MountTable::Read(dir.Write("mountinfo", mountInfo), (dir.path() / "sys").string());
+        return MountTable::Read(dir.Write("mountinfo", mountInfo), (dir.path() / "sys").string())
+            .value();
     }
 
     TempDirectory dir;
@@ -124,11 +125,13 @@ TEST_F(MountTableTest, StopsAtZ) {
     EXPECT_EQ(table.DriveMask(), 0x3FF'FFFCU);
 }
 
-TEST_F(MountTableTest, HasNoDrivesWhenTheTableCannotBeRead) {
-    const MountTable table =
-        MountTable::Read((dir.path() / "missing").string(), (dir.path() / "sys").string());
-    EXPECT_TRUE(table.Drives().empty());
-    EXPECT_EQ(table.DriveMask(), 0U);
+TEST_F(MountTableTest, IsNotReadFromAMissingFileOrOneWithoutTheRoot) {
+    const std::string sys = (dir.path() / "sys").string();
+    EXPECT_FALSE(MountTable::Read((dir.path() / "missing").string(), sys).has_value());
+    EXPECT_FALSE(MountTable::Read(dir.path().string(), sys).has_value());
+    EXPECT_FALSE(
+        MountTable::Read(dir.Write("mountinfo", "25 1 8:2 / /home rw - ext4 /dev/sda2 rw\n"), sys)
+            .has_value());
 }
 
 }  // namespace

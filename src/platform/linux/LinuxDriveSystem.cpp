@@ -27,9 +27,11 @@ std::uint32_t Saturated32(std::uint64_t value) {
 
 LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths paths) : paths_(std::move(paths)) {}
 
-// Nothing to load: the queries are system calls.
+// The queries are system calls; what must be there for an inventory is the mount table, read
+// once for the whole of it. Without one, the previous inventory stands.
 bool LinuxDriveSystem::LoadSystemLibrary() {
-    return true;
+    table_ = MountTable::Read(paths_.mountInfo, paths_.sysRoot);
+    return table_.has_value();
 }
 
 bool LinuxDriveSystem::FindDiskFreeSpaceEx() {
@@ -41,8 +43,7 @@ int LinuxDriveSystem::FreeSystemLibrary() {
 }
 
 std::uint32_t LinuxDriveSystem::GetLogicalDrives() {
-    table_ = MountTable::Read(paths_.mountInfo, paths_.sysRoot);
-    return table_->DriveMask();
+    return table_ ? table_->DriveMask() : 0;
 }
 
 platform::DriveType LinuxDriveSystem::GetDriveType(const std::string& rootPath) {
@@ -101,10 +102,7 @@ const DriveMount* LinuxDriveSystem::FindDrive(const std::string& rootPath) {
     if (!letter) {
         return nullptr;
     }
-    if (!table_) {
-        table_ = MountTable::Read(paths_.mountInfo, paths_.sysRoot);
-    }
-    return table_->Find(*letter);
+    return table_ ? table_->Find(*letter) : nullptr;
 }
 
 // A server that is gone can block statvfs for minutes; local file systems answer at once.

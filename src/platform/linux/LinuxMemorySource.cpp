@@ -27,7 +27,10 @@ void LinuxMemorySource::GlobalMemoryStatus(platform::MemoryStatus& status) {
     const FileDescriptor file(open(meminfoPath_.c_str(), O_RDONLY | O_CLOEXEC));
     const ssize_t length = file.get() < 0 ? -1 : read(file.get(), buffer.data(), buffer.size());
     const std::string_view text(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
-    status = ParseMeminfo(text);
+    if (const auto reading = ParseMeminfo(text)) {
+        lastReading_ = *reading;
+    }
+    status = lastReading_;
 }
 
 }  // namespace tarnweld::linux_platform

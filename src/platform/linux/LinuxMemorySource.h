@@ -6,7 +6,8 @@
 
 namespace tarnweld::linux_platform {
 
-// Memory status from /proc/meminfo, read in one call.
+// Memory status from /proc/meminfo, read in one call. A reading that fails gives the last good
+// one again, so the figures shown are never made up.
 class LinuxMemorySource : public platform::MemorySource {
 public:
     explicit LinuxMemorySource(std::string meminfoPath = "/proc/meminfo");
@@ -15,6 +16,7 @@ public:
 
 private:
     std::string meminfoPath_;
+    platform::MemoryStatus lastReading_;
 };
 
 }  // namespace tarnweld::linux_platform

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 
 namespace tarnweld::linux_platform {
 
@@ -11,7 +12,7 @@ constexpr std::uint64_t kBytesPerKiB = 1024;
 
 struct MeminfoField {
     std::string_view key;
-    std::uint64_t bytes = 0;
+    std::optional<std::uint64_t> bytes;  // none when the value is not a number of bytes
 };
 
 // One "Key:   value kB" line; the value is read as KiB.
@@ -23,11 +24,14 @@ MeminfoField ParseLine(std::string_view line) {
     std::string_view value = line.substr(colon + 1);
     const std::size_t digits = value.find_first_not_of(' ');
     if (digits == std::string_view::npos) {
-        return {};
+        return {line.substr(0, colon), std::nullopt};
     }
     value.remove_prefix(digits);
     std::uint64_t kib = 0;
-    std::from_chars(value.data(), value.data() + value.size(), kib);
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kib);
+    if (error != std::errc() || kib > std::numeric_limits<std::uint64_t>::max() / kBytesPerKiB) {
+        return {line.substr(0, colon), std::nullopt};
+    }
     return {line.substr(0, colon), kib * kBytesPerKiB};
 }
 
@@ -35,13 +39,19 @@ std::uint32_t PercentInUse(std::uint64_t total, std::uint64_t available) {
     if (total == 0 || available >= total) {
         return 0;
     }
-    return static_cast<std::uint32_t>((total - available) * 100 / total);
+    const std::uint64_t used = total - available;
+    // Beyond some 180 PB the product would wrap; a coarser division is exact enough there.
+    return static_cast<std::uint32_t>(used <= std::numeric_limits<std::uint64_t>::max() / 100
+                                          ? used * 100 / total
+                                          : used / (total / 100));
 }
 
 }  // namespace
 
-platform::MemoryStatus ParseMeminfo(std::string_view text) {
+std::optional<platform::MemoryStatus> ParseMeminfo(std::string_view text) {
     platform::MemoryStatus status;
+    std::optional<std::uint64_t> total;
+    std::optional<std::uint64_t> available;
     std::uint64_t committed = 0;
     std::size_t lineStart = 0;
     while (lineStart < text.size()) {
@@ -49,11 +59,12 @@ platform::MemoryStatus ParseMeminfo(std::string_view text) {
         if (lineEnd == std::string_view::npos) {
             lineEnd = text.size();
         }
-        const auto [key, bytes] = ParseLine(text.substr(lineStart, lineEnd - lineStart));
+        const auto [key, read] = ParseLine(text.substr(lineStart, lineEnd - lineStart));
+        const std::uint64_t bytes = read.value_or(0);
         if (key == "MemTotal") {
-            status.dwTotalPhys = bytes;
+            total = read;
         } else if (key == "MemAvailable") {
-            status.dwAvailPhys = bytes;
+            available = read;
         } else if (key == "SwapTotal") {
             status.dwTotalPageFile = bytes;
         } else if (key == "SwapFree") {
@@ -65,6 +76,11 @@ platform::MemoryStatus ParseMeminfo(std::string_view text) {
         }
         lineStart = lineEnd + 1;
     }
+    if (!total || !available) {
+        return std::nullopt;
+    }
+    status.dwTotalPhys = *total;
+    status.dwAvailPhys = *available;
     status.dwLength = sizeof(platform::MemoryStatus);
     status.dwMemoryLoad = PercentInUse(status.dwTotalPhys, status.dwAvailPhys);
     // Overcommit can promise more than the limit; nothing is left then.

@@ -173,14 +173,15 @@ DriveMount Lettered(char letter, const MountEntry& entry, const std::string& sys
 
 }  // namespace
 
-MountTable MountTable::Read(const std::string& mountInfoPath, const std::string& sysRoot) {
+std::optional<MountTable> MountTable::Read(const std::string& mountInfoPath,
+                                           const std::string& sysRoot) {
     const std::vector<MountEntry> entries = ReadEntries(mountInfoPath);
-    MountTable table;
     const auto root = std::find_if(entries.begin(), entries.end(),
                                    [](const MountEntry& entry) { return entry.target == "/"; });
     if (root == entries.end()) {
-        return table;
+        return std::nullopt;
     }
+    MountTable table;
     std::vector<const MountEntry*> lettered = {&*root};
     table.drives_.push_back(Lettered(kRootLetter, *root, sysRoot));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ struct DriveMount {
 // system and further mounts of a volume that already has a letter get none.
 class MountTable {
 public:
-    // sysRoot is where sysfs is mounted; it tells which block devices are removable. A table
-    // that cannot be read has no drives.
-    static MountTable Read(const std::string& mountInfoPath, const std::string& sysRoot);
+    // sysRoot is where sysfs is mounted; it tells which block devices are removable. None when
+    // the table cannot be read: every system mounts "/", so a table without it was not read.
+    static std::optional<MountTable> Read(const std::string& mountInfoPath,
+                                          const std::string& sysRoot);
 
     std::uint32_t DriveMask() const;
     // Null when the letter is not in use.

@@ -125,6 +125,12 @@ std::string_view CompleteCutName(int rootFd, std::string_view pidName, std::stri
     return cutName;
 }
 
+// Running out of descriptors or memory says nothing about a process: the walk itself failed,
+// and taking the process for gone would report it stopped.
+bool IsShortage(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
 }  // namespace
 
 ProcWalk::ProcWalk(std::string procRoot) : procRoot_(std::move(procRoot)), statBuffer_(1024) {}
@@ -151,14 +157,21 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
         if (!pid) {
             continue;
         }
+        errno = 0;
         const auto stat = ReadStat(rootFd, pidName, statBuffer_);
         const auto statName = stat ? ParseStatName(*stat) : std::nullopt;
         if (!statName) {
+            if (IsShortage(errno)) {
+                return false;
+            }
             continue;
         }
         const std::string_view name = IsCutName(*statName)
                                           ? CompleteCutName(rootFd, pidName, *statName, nameBuffer)
                                           : *statName;
+        if (IsShortage(errno)) {
+            return false;
+        }
         if (!visitor.OnProcessFound(name, *pid)) {
             return true;
         }
