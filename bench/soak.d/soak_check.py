@@ -134,12 +134,14 @@ class Checker:
     def group(self):
         """Each refresh runs in the period after its timer was due, so lines are grouped by
         period; a line whose pass began before the line ahead of it was written stays with
-        that line's refresh however long it was held up."""
+        that line's refresh however long it was held up. No refresh writes two lines for one
+        instance."""
         self.fit_period()
         for line in self.lines:
             previous = self.groups[-1].lines[-1] if self.groups else None
             if previous and (self.period_of(line) == self.period_of(previous) or
-                             (line.clock - math.floor(previous.wall)) % 86400 > 43200):
+                             (line.clock - math.floor(previous.wall)) % 86400 > 43200) and all(
+                    (l.name, l.pid) != (line.name, line.pid) for l in self.groups[-1].lines):
                 self.groups[-1].lines.append(line)
                 self.groups[-1].last = line.mono
             else:
@@ -157,10 +159,22 @@ class Checker:
         if late:
             self.result.notes.append(f"{late} refreshes wrote their first line more than "
                                      f"{self.slack * 1000:.0f} ms after the timer was due")
-        if late > 0.1 * len(self.groups):
+        if self.phase_moved():
             self.result.notes.append("the timer's phase may have moved (a refresh a whole "
                                      "period late): lines may be grouped into refreshes wrongly")
         self.bound_ticks()
+
+    def phase_moved(self):
+        """After a refresh a whole period late the timer keeps the new phase: the refreshes
+        that follow are all late by about the same amount."""
+        run = 0
+        for previous, g in zip(self.groups, self.groups[1:]):
+            steady = (g.late > self.slack and abs(g.late - previous.late) < 0.05 and
+                      self.period_of(g.lines[0]) == self.period_of(previous.lines[0]) + 1)
+            run = run + 1 if steady else 0
+            if run >= 3:
+                return True
+        return False
 
     def period_of(self, line):
         return math.floor((line.mono - self.phase) / self.interval)
@@ -313,7 +327,9 @@ class Checker:
         # the first refresh.
         seen_from = max(born_hi, self.groups[0].high)
         true_low = (dies_lo - seen_from) - 2 * self.interval - 2 * self.late_bound - 1
-        if stop.run > gone_hi - born_lo + self.slack or stop.run < true_low:
+        # The tick is read before the walk, which may take a while when starved of processor
+        # time, so the first refresh may count from before the start.
+        if stop.run > gone_hi - min(born_lo, g.low) or stop.run < true_low:
             self.result.fail(f"{who}: run time {stop.run} s against a life of "
                              f"{dies_lo - born_hi:.3f}-{gone_hi - born_lo:.3f} s: {stop.text!r}")
 

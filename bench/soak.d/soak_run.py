@@ -8,7 +8,7 @@ import subprocess
 import threading
 import time
 
-from soak_names import KIND, WATCHED_ARGUMENTS, make_executables
+from soak_names import Names
 
 COMPUTER_NAME = "SOAK PC-7"
 
@@ -31,7 +31,8 @@ class Children:
     """The soak's own processes. Each is reaped right after it is killed, so that it leaves
     /proc within the recorded window."""
 
-    def __init__(self, executables, lifetime):
+    def __init__(self, names, executables, lifetime):
+        self.names = names
         self.executables = executables
         # Each child is killed on plan; should the soak itself be killed, they end on their own.
         self.lifetime = str(int(lifetime) + 60)
@@ -45,7 +46,7 @@ class Children:
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL, close_fds=True)
         after = time.monotonic()
-        kind = KIND[planned.key]
+        kind = self.names.kinds[planned.key]
         self.truth.append({"key": planned.key, "name": kind.name, "watched": kind.watched,
                            "pattern": planned.pattern, "pid": child.pid,
                            "spawn_lo": before, "spawn_hi": after, "spawn_wall": wall,
@@ -96,10 +97,11 @@ def run_plan(plan, origin, children, stop_at, launch):
 
 def run_soak(binary, plan, stop_at, interval, workdir, log):
     """Returns the record of one run: metadata, the truth and the lines."""
-    children = Children(make_executables(os.path.join(workdir, "bin")),
+    names = Names()
+    children = Children(names, names.make_executables(os.path.join(workdir, "bin")),
                         stop_at - min(0.0, min(p.start for p in plan)))
     environment = dict(os.environ, TARNWELD_UI="stream", COMPUTERNAME=COMPUTER_NAME)
-    arguments = [binary, str(interval), *WATCHED_ARGUMENTS]
+    arguments = [binary, str(interval), *names.watched]
     stderr_path = os.path.join(workdir, "monitor.stderr")
     started = {}
 
@@ -129,7 +131,7 @@ def run_soak(binary, plan, stop_at, interval, workdir, log):
         children.kill_all()
         with open(stderr_path, encoding="utf-8", errors="replace") as stderr:
             errors = stderr.read()
-        return {"interval": interval, "watched": WATCHED_ARGUMENTS, "computer": COMPUTER_NAME,
+        return {"interval": interval, "watched": names.watched, "computer": COMPUTER_NAME,
                 "arguments": arguments, "monitor_start": started["at"], "stop_sent": stop_sent,
                 "monitor_end": stopped, "exit_status": status, "stderr": errors,
                 "truth": children.truth, "lines": started["reader"].lines}

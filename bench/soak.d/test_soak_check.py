@@ -7,11 +7,12 @@ import random
 import unittest
 
 from soak_check import check_run
-from soak_names import KIND, WATCHED_ARGUMENTS, pass_index
+from soak_names import Names
 from soak_plan import make_plan
 
 INTERVAL = 2.0
 LAUNCH = 1000.0
+NAMES = Names("abc")
 WALL_OFFSET = 1_700_000_000.0 - 1000.0 + 86400 - 300  # the run crosses midnight UTC
 
 
@@ -29,7 +30,7 @@ def make_truth(seed):
         pid = pid + rng.randint(1, 40)
         if pid > 32768:
             pid -= 32768 - 300
-        kind = KIND[planned.key]
+        kind = NAMES.kinds[planned.key]
         start = LAUNCH + planned.start
         end = None if planned.survives else LAUNCH + planned.end
         truth.append({"key": planned.key, "name": kind.name, "watched": kind.watched,
@@ -72,8 +73,10 @@ def simulate(truth, stop_sent, seed, blind_refresh=None):
         if due <= woke:
             due = woke + INTERVAL
         tick = woke + 0.0005
-        stalled[0] = False
-        walk = tick + 0.004
+        # Starved in the walk; all delays together stay within the period, as the checker
+        # needs to tell one refresh from the next.
+        walk = tick + (0.8 if rng.random() < 0.05 else 0.004)
+        stalled[0] = walk - due + INTERVAL > 1.0
         now = int(tick * 1000) & 0xFFFFFFFF
         snapshot = sorted((c["pid"], c["name"]) for c in truth
                           if c["spawn_hi"] <= walk and (c["kill_lo"] or math.inf) > walk
@@ -100,7 +103,7 @@ def simulate(truth, stop_sent, seed, blind_refresh=None):
                         restart = True
                         break
 
-        for watched in WATCHED_ARGUMENTS:
+        for watched in NAMES.watched:
             clock = clock_now()
             for pid, name in snapshot:
                 if name.lower() != watched.lower():
@@ -126,7 +129,7 @@ def simulated_run(seed, blind_refresh=None):
     for child in truth:
         if child["kill_lo"] is None:
             child["kill_lo"], child["reap_hi"] = stop_sent + 1, stop_sent + 1.002
-    return {"interval": int(INTERVAL * 1000), "watched": WATCHED_ARGUMENTS,
+    return {"interval": int(INTERVAL * 1000), "watched": NAMES.watched,
             "computer": "SOAK PC-7", "arguments": [], "monitor_start": LAUNCH,
             "stop_sent": stop_sent, "monitor_end": stop_sent + 0.01, "exit_status": 0,
             "stderr": "", "truth": truth, "lines": lines, "tracked_after": tracked_after}
@@ -221,13 +224,14 @@ def unwatched_name(record):
     gamma = next(c for c in record["truth"] if c["key"] == "gamma")
     line = record["lines"][7]
     line["text"] = line["text"].replace(line["text"].split("\t")[2],
-                                        f"soakGamma ({gamma['pid']})")
+                                        f"{gamma['name']} ({gamma['pid']})")
 
 
 def cut_name(record):
     for line in record["lines"]:
-        if "soakLongWatchedName" in line["text"]:
-            line["text"] = line["text"].replace("soakLongWatchedName", "soakLongWatched")
+        long = NAMES.kinds["long"].name
+        if long in line["text"]:
+            line["text"] = line["text"].replace(long, long[:15])
             return
     raise AssertionError("no long name")
 
@@ -241,8 +245,12 @@ def miss_long_instance(record):
 
 
 def late_stop(record):
-    index = lines_of(record, "stop")[4]
-    move(record, index, next_refresh(record, record["lines"][index]["mono"]) + 0.001)
+    for index in lines_of(record, "stop"):
+        line = record["lines"][index]
+        if 0.5 < line["mono"] - child_of(record, line)["reap_hi"] < INTERVAL:
+            move(record, index, next_refresh(record, line["mono"]) + 0.001)
+            return
+    raise AssertionError("no stop line clear of its end")
 
 
 def late_start(record):
