@@ -159,6 +159,12 @@ class Checker:
         if late:
             self.result.notes.append(f"{late} refreshes wrote their first line more than "
                                      f"{self.slack * 1000:.0f} ms after the timer was due")
+        very_late = sum(1 for x in lates if x > 0.5 * self.interval)
+        if very_late:
+            self.result.notes.append(
+                f"{very_late} refreshes wrote their first line more than half a period late; "
+                "one whose lines come a whole period late cannot be told from the next, so "
+                "a failure beside one may be a wrong grouping")
         if self.phase_moved():
             self.result.notes.append("the timer's phase may have moved (a refresh a whole "
                                      "period late): lines may be grouped into refreshes wrongly")
