@@ -22,8 +22,10 @@ std::vector<fakes::FakeProcess> ProcessList(int total, int instances) {
     std::vector<fakes::FakeProcess> list;
     const int stride = instances > 0 ? total / instances : total + 1;
     for (int pid = 1; pid <= total; ++pid) {
-        const bool watched = instances > 0 && pid % stride == 0 && pid / stride <= instances;
-        list.push_back({watched ? (pid % 2 ? "Worker" : "helper") : kOthers[pid % 5],
+        const int instance = pid / stride;
+        const bool watched = instances > 0 && pid % stride == 0 && instance <= instances;
+        // Alternate instances under each watched name, whatever the stride.
+        list.push_back({watched ? (instance % 2 ? "Worker" : "helper") : kOthers[pid % 5],
                         static_cast<std::uint32_t>(pid)});
     }
     return list;
