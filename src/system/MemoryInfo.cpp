@@ -29,12 +29,13 @@ void CMemoryInfo::CopyFrom(const CMemoryInfo& other) {
     status = other.status;
 }
 
+// A source that never managed a reading leaves the record's size unset; no figure is shown then.
 std::string CMemoryInfo::GetTotalPhysText() const {
-    return PhysText(status.dwTotalPhys, 0);
+    return status.dwLength != 0 ? PhysText(status.dwTotalPhys, 0) : std::string();
 }
 
 std::string CMemoryInfo::GetAvailPhysText() const {
-    return PhysText(status.dwAvailPhys, 2);
+    return status.dwLength != 0 ? PhysText(status.dwAvailPhys, 2) : std::string();
 }
 
 }  // namespace tarnweld

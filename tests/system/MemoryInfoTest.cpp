@@ -61,6 +61,15 @@ TEST(MemoryInfo, ReadsOnceAtConstructionAndOnlyOnRefreshAfterwards) {
     EXPECT_EQ(memory.GetAvailPhysText(), "640.00 KB");
 }
 
+TEST(MemoryInfo, ShowsNoFigureBeforeTheSourceHasEverRead) {
+    fakes::FakeMemorySource source;
+    source.status = {};
+    source.status.dwTotalPhys = 1'000'000;
+    const CMemoryInfo info(source);
+    EXPECT_EQ(info.GetTotalPhysText(), "");
+    EXPECT_EQ(info.GetAvailPhysText(), "");
+}
+
 TEST(MemoryInfo, CopyFromTakesAllEightFields) {
     fakes::FakeMemorySource source;
     source.status = {.dwLength = 56,
