@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,22 +11,10 @@
 #include "fakes/FakeWorkstation.h"
 #include "platform/Platform.h"
 #include "shell/WatchDlg.h"
-#include "shell/WatchDlgTemplate.h"
+#include "support/LogLines.h"
 #include "ui/memory/MemoryBackend.h"
 
 namespace tarnweld::testing {
-
-using Lines = std::vector<std::string>;
-
-inline std::string StartLine(const std::string& name, std::uint32_t pid, const char* idleGap) {
-    return "12:34:56\tWORKSTATION\t" + name + " (" + std::to_string(pid) + ")\t00:00:00\t" +
-           idleGap;
-}
-
-inline std::string StopLine(const std::string& name, std::uint32_t pid, const char* runTime) {
-    return "12:34:56\tWORKSTATION\t" + name + " (" + std::to_string(pid) + ")\t" + runTime +
-           "\t00:00:00";
-}
 
 // The main window on the memory backend, over a process list, memory status and drives that
 // may be the real ones or stand-ins that break on demand; clock, scheduler and processor are
@@ -51,16 +38,7 @@ public:
     Lines RefreshAt(ui::MemoryDialogWindow& window, std::uint32_t tick) {
         workstation.tick = tick;
         window.FireTimers();
-        Lines lines;
-        std::istringstream log(window.PaneText(kIdLogPane));
-        std::string line;
-        for (std::size_t index = 0; std::getline(log, line); ++index) {
-            if (index >= linesSeen_) {
-                lines.push_back(line);
-            }
-        }
-        linesSeen_ += lines.size();
-        return lines;
+        return log_.NewLines(window);
     }
 
     fakes::FakeWorkstation workstation;
@@ -71,7 +49,7 @@ public:
     std::vector<std::string> arguments;
 
 private:
-    std::size_t linesSeen_ = 0;
+    LogReader log_;
 };
 
 }  // namespace tarnweld::testing

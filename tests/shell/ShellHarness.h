@@ -1,13 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fakes/FakePlatform.h"
 #include "shell/WatchDlg.h"
-#include "shell/WatchDlgTemplate.h"
+#include "support/LogLines.h"
 #include "ui/memory/MemoryBackend.h"
 
 namespace tarnweld::testing {
@@ -26,24 +25,13 @@ public:
     }
 
     // The log lines that came since the last call.
-    std::vector<std::string> NewLogLines(const ui::MemoryDialogWindow& window) {
-        std::vector<std::string> lines;
-        std::istringstream log(window.PaneText(kIdLogPane));
-        std::string line;
-        for (std::size_t index = 0; std::getline(log, line); ++index) {
-            if (index >= linesSeen_) {
-                lines.push_back(line);
-            }
-        }
-        linesSeen_ += lines.size();
-        return lines;
-    }
+    Lines NewLogLines(const ui::MemoryDialogWindow& window) { return log_.NewLines(window); }
 
     ui::MemoryBackend backend;
     std::vector<std::string> arguments;
 
 private:
-    std::size_t linesSeen_ = 0;
+    LogReader log_;
 };
 
 }  // namespace tarnweld::testing

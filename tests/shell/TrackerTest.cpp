@@ -12,18 +12,6 @@ namespace tarnweld::testing {
 namespace {
 
 using fakes::FakeProcess;
-using Lines = std::vector<std::string>;
-
-std::string Start(const std::string& name, std::uint32_t pid, const char* idleGap) {
-    return "12:34:56\tWORKSTATION\t" + name + " (" + std::to_string(pid) + ")\t00:00:00\t" +
-           idleGap;
-}
-
-std::string Stop(const std::string& name, std::uint32_t pid, const char* runTime) {
-    return "12:34:56\tWORKSTATION\t" + name + " (" + std::to_string(pid) + ")\t" + runTime +
-           "\t00:00:00";
-}
-
 class Tracker : public ::testing::Test {
 protected:
     // One refresh at this tick with these processes running; returns the lines it wrote.
@@ -50,7 +38,7 @@ TEST_F(Tracker, WatchesNothingWithoutNames) {
 TEST_F(Tracker, InstancesRunningAtTheFirstRefreshStartWithNoIdleGap) {
     harness.Run({"tarnweld", "2000", "sleep"}, [&](ui::MemoryDialogWindow& window) {
         EXPECT_EQ(RefreshAt(window, 5000, {{"bash", 1}, {"sleep", 30}, {"sleep", 20}}),
-                  (Lines{Start("sleep", 30, "00:00:00"), Start("sleep", 20, "00:00:00")}));
+                  (Lines{StartLine("sleep", 30, "00:00:00"), StartLine("sleep", 20, "00:00:00")}));
         EXPECT_EQ(RefreshAt(window, 7000, {{"sleep", 30}, {"sleep", 20}}), Lines{});
     });
 }
@@ -60,8 +48,9 @@ TEST_F(Tracker, StopLineCarriesTheRunTimeAndTheNextStartTheIdleGap) {
         RefreshAt(window, 10'000, {{"sleep", 7}});
         RefreshAt(window, 12'000, {{"sleep", 7}});
         RefreshAt(window, 13'999, {{"sleep", 7}});
-        EXPECT_EQ(RefreshAt(window, 16'000, {}), Lines{Stop("sleep", 7, "00:00:03")});
-        EXPECT_EQ(RefreshAt(window, 46'000, {{"sleep", 8}}), Lines{Start("sleep", 8, "00:00:30")});
+        EXPECT_EQ(RefreshAt(window, 16'000, {}), Lines{StopLine("sleep", 7, "00:00:03")});
+        EXPECT_EQ(RefreshAt(window, 46'000, {{"sleep", 8}}),
+                  Lines{StartLine("sleep", 8, "00:00:30")});
         EXPECT_EQ(RefreshAt(window, 48'000, {{"sleep", 8}}), Lines{});
     });
 }
@@ -71,8 +60,8 @@ TEST_F(Tracker, FirstMatchingEntryComesBeforeTheStopsAndLaterStartsAfterThem) {
         RefreshAt(window, 10'000, {{"a", 1}, {"a", 2}});
         // a (1) and a (2) end; b starts, then a restarts under a new pid.
         EXPECT_EQ(RefreshAt(window, 12'000, {{"a", 3}, {"b", 4}}),
-                  (Lines{Start("b", 4, "00:00:00"), Stop("a", 1, "00:00:00"),
-                         Stop("a", 2, "00:00:00"), Start("a", 3, "00:00:00")}));
+                  (Lines{StartLine("b", 4, "00:00:00"), StopLine("a", 1, "00:00:00"),
+                         StopLine("a", 2, "00:00:00"), StartLine("a", 3, "00:00:00")}));
     });
 }
 
@@ -80,7 +69,7 @@ TEST_F(Tracker, RestartUnderANewPidReportsTheGapSinceTheOldInstanceWasLastSeen) 
     harness.Run({"tarnweld", "2000", "editor"}, [&](ui::MemoryDialogWindow& window) {
         RefreshAt(window, 10'000, {{"editor", 5}});
         EXPECT_EQ(RefreshAt(window, 13'500, {{"editor", 6}}),
-                  (Lines{Start("editor", 6, "00:00:03"), Stop("editor", 5, "00:00:00")}));
+                  (Lines{StartLine("editor", 6, "00:00:03"), StopLine("editor", 5, "00:00:00")}));
     });
 }
 
@@ -88,18 +77,19 @@ TEST_F(Tracker, SecondInstanceGapDependsOnWhetherTheFirstWasSeenEarlierInTheSame
     harness.Run({"tarnweld", "2000", "job"}, [&](ui::MemoryDialogWindow& window) {
         RefreshAt(window, 10'000, {{"job", 1}});
         EXPECT_EQ(RefreshAt(window, 12'500, {{"job", 1}, {"job", 2}}),
-                  Lines{Start("job", 2, "00:00:00")});
+                  Lines{StartLine("job", 2, "00:00:00")});
         EXPECT_EQ(RefreshAt(window, 15'000, {{"job", 3}, {"job", 1}, {"job", 2}}),
-                  Lines{Start("job", 3, "00:00:02")});
+                  Lines{StartLine("job", 3, "00:00:02")});
     });
 }
 
 TEST_F(Tracker, NamesMatchWithoutRegardToCaseAndTheLogShowsTheSystemsName) {
     harness.Run({"tarnweld", "2000", "FireFox", "firefox"}, [&](ui::MemoryDialogWindow& window) {
-        EXPECT_EQ(RefreshAt(window, 5000, {{"firefox", 10}, {"FIREFOX", 11}, {"firefox-bin", 12}}),
-                  (Lines{Start("firefox", 10, "00:00:00"), Start("FIREFOX", 11, "00:00:00")}));
+        EXPECT_EQ(
+            RefreshAt(window, 5000, {{"firefox", 10}, {"FIREFOX", 11}, {"firefox-bin", 12}}),
+            (Lines{StartLine("firefox", 10, "00:00:00"), StartLine("FIREFOX", 11, "00:00:00")}));
         EXPECT_EQ(RefreshAt(window, 7000, {{"FIREFOX", 11}}),
-                  Lines{Stop("firefox", 10, "00:00:00")});
+                  Lines{StopLine("firefox", 10, "00:00:00")});
     });
 }
 
@@ -111,8 +101,9 @@ TEST_F(Tracker, AFailedWalkKeepsEveryInstanceAndWritesNothing) {
         harness.processes.failAfter = 1;  // a walk that broke off halfway
         EXPECT_EQ(RefreshAt(window, 14'000, {{"sleep", 1}, {"sleep", 2}}), Lines{});
         harness.processes.failAfter.reset();
-        EXPECT_EQ(RefreshAt(window, 16'000, {{"sleep", 2}}), Lines{Stop("sleep", 1, "00:00:00")});
-        EXPECT_EQ(RefreshAt(window, 18'000, {}), Lines{Stop("sleep", 2, "00:00:06")});
+        EXPECT_EQ(RefreshAt(window, 16'000, {{"sleep", 2}}),
+                  Lines{StopLine("sleep", 1, "00:00:00")});
+        EXPECT_EQ(RefreshAt(window, 18'000, {}), Lines{StopLine("sleep", 2, "00:00:06")});
     });
 }
 
@@ -120,9 +111,9 @@ TEST_F(Tracker, TickDifferencesSurviveTheWrapAndAReferenceOfZeroCountsAsNone) {
     harness.Run({"tarnweld", "2000", "db"}, [&](ui::MemoryDialogWindow& window) {
         RefreshAt(window, 0xFFFF'F000U, {{"db", 1}});
         RefreshAt(window, 0x0000'1000U, {{"db", 1}});
-        EXPECT_EQ(RefreshAt(window, 0, {}), Lines{Stop("db", 1, "00:00:08")});
+        EXPECT_EQ(RefreshAt(window, 0, {}), Lines{StopLine("db", 1, "00:00:08")});
         // The list emptied at tick 0, which reads as "never": no gap.
-        EXPECT_EQ(RefreshAt(window, 60'000, {{"db", 2}}), Lines{Start("db", 2, "00:00:00")});
+        EXPECT_EQ(RefreshAt(window, 60'000, {{"db", 2}}), Lines{StartLine("db", 2, "00:00:00")});
     });
 }
 
@@ -131,10 +122,12 @@ TEST_F(Tracker, HostileNamesAreEscapedAndHugeNamesPassWhole) {
     harness.Run(
         {"tarnweld", "2000", "a\tb", "two\nlines", "\x1b[2J", huge},
         [&](ui::MemoryDialogWindow& window) {
-            EXPECT_EQ(RefreshAt(window, 5000,
-                                {{"a\tb", 1}, {"two\nlines", 2}, {"\x1b[2J", 3}, {huge, 4}}),
-                      (Lines{Start("a\\x09b", 1, "00:00:00"), Start("two\\x0alines", 2, "00:00:00"),
-                             Start("\\x1b[2J", 3, "00:00:00"), Start(huge, 4, "00:00:00")}));
+            EXPECT_EQ(
+                RefreshAt(window, 5000,
+                          {{"a\tb", 1}, {"two\nlines", 2}, {"\x1b[2J", 3}, {huge, 4}}),
+                (Lines{StartLine("a\\x09b", 1, "00:00:00"),
+                       StartLine("two\\x0alines", 2, "00:00:00"),
+                       StartLine("\\x1b[2J", 3, "00:00:00"), StartLine(huge, 4, "00:00:00")}));
         });
 }
 
