@@ -5,6 +5,11 @@ period they arrive in, and each refresh's lateness after its due time bounds its
 below; the arrival of its first line bounds it from above (the tick is read before the walk of
 /proc, and the walk ends before any line is written). Every check holds for any tick inside
 those windows: a fault is reported only where no timing inside them explains the line.
+
+The monitor runs at idle priority. Starved of processor time, a refresh may come a whole
+period late and look punctual; where such starvation was seen, findings that only hold if it
+did not happen are checked again with refreshes bounded by their order alone, and those that
+then vanish become notes.
 """
 
 import math
@@ -76,8 +81,10 @@ def whole_seconds(low_ms, high_ms):
 
 
 class Checker:
-    def __init__(self, record):
+    def __init__(self, record, cautious=False):
         self.record = record
+        # Cautious: any refresh may have come a whole period late.
+        self.cautious = cautious
         self.interval = record["interval"] / 1000.0
         self.slack = 0.1 * self.interval  # longest walk of /proc assumed for a punctual refresh
         self.margin = 0.02  # clock reading and scheduling noise of the soak itself
@@ -128,6 +135,14 @@ class Checker:
                                  f"{line.text!r}")
                 continue
             line.instance = candidates[-1]
+        lines_of = {}
+        for line in self.lines:
+            if line.instance is not None:
+                lines_of.setdefault(line.instance, []).append(line)
+        for own in lines_of.values():
+            for position, line in enumerate(own):
+                line.kind = "start" if position % 2 == 0 else "stop"
+        self.lines_of = lines_of
 
     # Refreshes
 
@@ -141,7 +156,9 @@ class Checker:
             previous = self.groups[-1].lines[-1] if self.groups else None
             if previous and (self.period_of(line) == self.period_of(previous) or
                              (line.clock - math.floor(previous.wall)) % 86400 > 43200) and all(
-                    (l.name, l.pid) != (line.name, line.pid) for l in self.groups[-1].lines):
+                    (l.name, l.pid) != (line.name, line.pid) for l in self.groups[-1].lines
+            ) and not self.happened_after(line, self.groups[-1].first) and not (
+                    self.cautious and self.breaks_order(self.groups[-1].lines, line)):
                 self.groups[-1].lines.append(line)
                 self.groups[-1].last = line.mono
             else:
@@ -169,6 +186,24 @@ class Checker:
             self.result.notes.append("the timer's phase may have moved (a refresh a whole "
                                      "period late): lines may be grouped into refreshes wrongly")
         self.bound_ticks()
+
+    def happened_after(self, line, moment):
+        """Whether the start or end a line reports came after a moment; then a walk finished
+        before that moment cannot have found it."""
+        if line.instance is None:
+            return False
+        born_lo, _, dies_lo, _ = self.life(self.truth[line.instance])
+        event = born_lo if line.kind == "start" else dies_lo
+        return event > moment
+
+    def breaks_order(self, lines, line):
+        """Whether a line cannot follow the lines of its refresh so far: a stop after a start
+        that is not the refresh's first line, or a start before one written ahead of it."""
+        starts = [l for l in lines if l.kind == "start"]
+        if line.kind == "stop":
+            return any(l.kind == "start" for l in lines[1:])
+        return bool(starts) and self.order_key(line.name, line.pid) < self.order_key(
+            starts[-1].name, starts[-1].pid)
 
     def phase_moved(self):
         """After a refresh a whole period late the timer keeps the new phase: the refreshes
@@ -215,33 +250,45 @@ class Checker:
         launch = self.record["monitor_start"]
         for number, g in enumerate(self.groups):
             previous = self.groups[number - 1] if number > 0 else None
+            after = previous.last if previous else launch
             due = g.first - g.late
             g.high = g.first
-            g.low = max(previous.last if previous else launch,
-                        g.first - max(g.late, self.slack)) - self.margin
-            # The timer is due one period after the due time of the refresh before, or one
-            # period after that refresh ran when it ran a whole period late.
-            g.prev_low = g.first - max(g.late, self.slack) - self.interval - self.margin
-            g.prev_high = due - self.interval + self.late_bound + self.margin
-            if previous and abs(due - self.interval - (previous.first - previous.late)) < (
-                    0.5 * self.interval):
-                g.prev_low, g.prev_high = max(g.prev_low, previous.low), previous.high
             # The first refresh comes one period after the window opened, which takes the
             # clock-speed measurement of up to about a second.
             g.has_prev = (previous is not None and due - self.groups[0].first >= 0.5 *
                           self.interval) or due - launch >= 2 * self.interval + 2.0
+            # The refresh before is the previous one with lines when that came one period
+            # earlier and ended before this one was due; one that ended later may have been
+            # followed at once by a refresh without lines.
+            adjacent = previous and abs(due - self.interval - (previous.first - previous.late)) < (
+                0.5 * self.interval) and previous.last < due
+            if self.cautious or (not adjacent and self.starved_near(g)):
+                # A refresh starved of processor time may have come a whole period late or
+                # walked for longer than a period, and a refresh without lines may have run
+                # at once after it; then only the order of refreshes bounds them.
+                g.low = after - self.margin
+                g.prev_low = previous.low if previous else launch - self.interval
+                g.prev_high = g.high
+                continue
+            g.low = max(after, g.first - max(g.late, self.slack)) - self.margin
+            # The timer is due one period after the due time of the refresh before, or one
+            # period after that refresh ran when it ran a whole period late.
+            g.prev_low = g.first - max(g.late, self.slack) - self.interval - self.margin
+            g.prev_high = due - self.interval + self.late_bound + self.margin
+            if adjacent:
+                g.prev_low, g.prev_high = max(g.prev_low, previous.low), previous.high
+
+    def starved_near(self, g):
+        """Whether refreshes around this one came late enough that one may have come a whole
+        period late."""
+        return any(h.late > 0.25 * self.interval for h in self.groups
+                   if abs(h.first - g.first) <= 5 * self.interval)
 
     # Instances
 
     def check_instances(self):
-        lines_of = {}
-        for line in self.lines:
-            if line.instance is not None:
-                lines_of.setdefault(line.instance, []).append(line)
         for index, child in enumerate(self.truth):
-            own = lines_of.get(index, [])
-            for position, line in enumerate(own):
-                line.kind = "start" if position % 2 == 0 else "stop"
+            own = self.lines_of.get(index, [])
             if not child["watched"]:
                 continue
             self.result.count("watched processes")
@@ -281,7 +328,8 @@ class Checker:
                 self.result.count("missed, one to two intervals")
             else:
                 self.result.count("missed, longer than two intervals")
-            if inside or life > 2 * self.interval + self.late_bound + self.margin:
+            overdue = not self.cautious and life > 2 * self.interval + self.late_bound
+            if inside or overdue:
                 self.result.fail(f"{who}: no line, though a refresh ran while it lived")
             return
         self.result.count("seen")
@@ -328,14 +376,15 @@ class Checker:
         if not low <= stop.run <= high:
             self.result.fail(f"{who}: run time {stop.run} s, the refreshes allow {low}-{high} s:"
                              f" {stop.text!r}")
-        # Against the truth alone: from the first to the last refresh that saw it, which lies
-        # between its life and that life less two periods, truncated. Nothing is seen before
-        # the first refresh.
+        # Against the truth alone: the run is at most the life plus the first walk, as the tick
+        # is read before the walk, which may take a while when starved of processor time; it
+        # is at least the life less two periods (and their lateness), truncated. Nothing is
+        # seen before the first refresh.
         seen_from = max(born_hi, self.groups[0].high)
-        true_low = (dies_lo - seen_from) - 2 * self.interval - 2 * self.late_bound - 1
-        # The tick is read before the walk, which may take a while when starved of processor
-        # time, so the first refresh may count from before the start.
-        if stop.run > gone_hi - min(born_lo, g.low) or stop.run < true_low:
+        too_long = stop.run > gone_hi - min(born_lo, g.low)
+        too_short = not self.cautious and stop.run < (
+            dies_lo - seen_from - 2 * self.interval - 2 * self.late_bound - 1)
+        if too_long or too_short:
             self.result.fail(f"{who}: run time {stop.run} s against a life of "
                              f"{dies_lo - born_hi:.3f}-{gone_hi - born_lo:.3f} s: {stop.text!r}")
 
@@ -348,10 +397,14 @@ class Checker:
         if (line.clock - low) % 86400 > high - low:
             self.result.fail(f"line {line.number + 1}: time {clock_text(line.clock)} is not "
                              f"between {clock_text(low)} and {clock_text(high)}: {line.text!r}")
+        # The refresh before did not see the event, so it came after that refresh's tick:
+        # about one period before this line when the timer kept time.
         wall_event = line.wall - (line.mono - event)
-        if (line.clock - math.floor(wall_event)) % 86400 > self.interval + self.late_bound + 1:
-            self.result.fail(f"{who}: line time {clock_text(line.clock)} is not within an "
-                             f"interval after the event at {clock_text(math.floor(wall_event))}")
+        since = line.mono - (g.prev_low if g.has_prev else self.record["monitor_start"])
+        if (line.clock - math.floor(wall_event)) % 86400 > since + 1:
+            self.result.fail(f"{who}: line time {clock_text(line.clock)} is more than "
+                             f"{since:.1f} s after the event at "
+                             f"{clock_text(math.floor(wall_event))}")
 
     # One refresh after another, as the monitor's list of tracked instances saw it
 
@@ -459,7 +512,20 @@ class Checker:
 
 
 def check_run(record):
-    return Checker(record).run()
+    """Faults that only a refresh a whole period late could explain are reported as notes when
+    some refresh of the run was seen to come late: the monitor runs at idle priority, so on a
+    busy machine that happens, and such a refresh cannot always be told from a punctual one."""
+    checker = Checker(record)
+    strict = checker.run()
+    if not strict.failures or checker.late_bound <= checker.slack:
+        return strict
+    cautious = Checker(record, cautious=True).run()
+    explained = [text for text in strict.failures if text not in cautious.failures]
+    if explained:
+        cautious.notes.append(f"{len(explained)} findings hold only if no refresh came a "
+                              "whole period late:")
+        cautious.notes.extend(f"  {text}" for text in explained)
+    return cautious
 
 
 SUMMARY_ORDER = [

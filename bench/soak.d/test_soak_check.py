@@ -2,6 +2,7 @@
 log must pass, and each planted fault must be reported."""
 
 import copy
+import itertools
 import math
 import random
 import unittest
@@ -41,9 +42,10 @@ def make_truth(seed):
     return truth, LAUNCH + stop_at
 
 
-def simulate(truth, stop_sent, seed, blind_refresh=None):
-    """The tracker's steps, one refresh after another, on a timer that is sometimes late.
-    The refresh numbered `blind_refresh` gets an empty process list."""
+def simulate(truth, stop_sent, seed, starved, blind_refresh=None):
+    """The tracker's steps, one refresh after another. A starved monitor wakes late, walks
+    slowly and stalls between lines, now and then for longer than a period. The refresh
+    numbered `blind_refresh` gets an empty process list."""
     rng = random.Random(seed)
     tracked = []  # dicts: name, pid, first, last
     idle = 0
@@ -56,7 +58,7 @@ def simulate(truth, stop_sent, seed, blind_refresh=None):
 
     def emit(clock, record, run, gap, kind):
         # Starved of processor time, a refresh may stall once between two lines.
-        stall = 0.7 if not stalled[0] and rng.random() < 0.03 else 0.0001
+        stall = 0.7 if starved and not stalled[0] and rng.random() < 0.03 else 0.0001
         stalled[0] = stalled[0] or stall > 0.1
         at[0] += stall
         lines.append({"mono": at[0], "wall": at[0] + WALL_OFFSET, "kind": kind,
@@ -67,15 +69,14 @@ def simulate(truth, stop_sent, seed, blind_refresh=None):
     while due < stop_sent:
         # The timer as the stream front-end runs it: never before the last refresh ended,
         # due again a period later, or a period after now when a whole period was missed.
-        woke = max(at[0], due + (rng.choice([0.001, 0.004, 0.02, 0.3, 0.9]) if rng.random() < 0.3
-                                 else 0.002))
+        late = rng.choice([0.001, 0.004, 0.02, 0.3, 0.9] if starved else [0.001, 0.004, 0.02])
+        woke = max(at[0], due + (late if rng.random() < 0.3 else 0.002))
         due += INTERVAL
         if due <= woke:
             due = woke + INTERVAL
         tick = woke + 0.0005
-        # Starved in the walk; all delays together stay within the period, as the checker
-        # needs to tell one refresh from the next.
-        walk = tick + (0.8 if rng.random() < 0.05 else 0.004)
+        walk = tick + (rng.choices([0.004, 0.8, 2.3], weights=[94, 5, 1])[0] if starved
+                       else rng.uniform(0.002, 0.03))
         stalled[0] = walk - due + INTERVAL > 1.0
         now = int(tick * 1000) & 0xFFFFFFFF
         snapshot = sorted((c["pid"], c["name"]) for c in truth
@@ -123,9 +124,9 @@ def simulate(truth, stop_sent, seed, blind_refresh=None):
     return lines, tracked_after
 
 
-def simulated_run(seed, blind_refresh=None):
+def simulated_run(seed, starved=False, blind_refresh=None):
     truth, stop_sent = make_truth(seed)
-    lines, tracked_after = simulate(truth, stop_sent, seed, blind_refresh)
+    lines, tracked_after = simulate(truth, stop_sent, seed, starved, blind_refresh)
     for child in truth:
         if child["kill_lo"] is None:
             child["kill_lo"], child["reap_hi"] = stop_sent + 1, stop_sent + 1.002
@@ -308,15 +309,16 @@ FAULTS = [
 
 class CheckerTest(unittest.TestCase):
     def test_faithful_logs_pass(self):
-        for seed in range(6):
-            with self.subTest(seed=seed):
-                result = check_run(simulated_run(seed))
+        for seed, starved in itertools.product(range(6), (False, True)):
+            with self.subTest(seed=seed, starved=starved):
+                result = check_run(simulated_run(seed, starved))
                 self.assertEqual(result.failures, [])
                 self.assertGreater(result.counts["stop lines"], 20)
                 self.assertGreater(result.counts["idle gap, since the list became empty"], 0)
                 self.assertGreater(result.counts["refreshes with starts and stops"], 0)
 
     def test_planted_faults_are_reported(self):
+        """On a monitor that keeps time; a starved one leaves timing faults to notes."""
         faithful = simulated_run(3)
         for fault, expected in FAULTS:
             with self.subTest(fault=fault.__name__):
