@@ -84,9 +84,10 @@ def alive_at(planned, t):
 
 
 def make_plan(seed, churn_seconds, interval):
-    """Instances sorted by start. Churn runs in segments; after about half of them every
-    instance is ended at once and nothing runs for a few intervals, so that the idle mark of
-    an empty list is exercised."""
+    """Instances sorted by start, and the time to stop the monitor. Churn runs in segments;
+    after some of them every instance is ended at once and nothing runs for a few intervals,
+    so that the idle mark of an empty list is exercised. Every third segment only restarts one
+    name."""
     rng = random.Random(seed)
     interval_s = interval / 1000.0
     # Already running when the monitor starts: their first lines have no idle gap.
@@ -109,7 +110,8 @@ def make_plan(seed, churn_seconds, interval):
             if alive_at(plan, u) + len(batch) <= MAX_ALIVE:
                 plan.extend(batch)
             u += rng.expovariate(1 / mean_gap)
-        quiet = segment_end >= churn_seconds or rng.random() < 0.5
+        # Nothing runs into a solo segment, and about half the others end in a quiet too.
+        quiet = segment_end >= churn_seconds or segment % 3 == 0 or rng.random() < 0.5
         if quiet:
             plan = [p for p in plan if p.start < segment_end]
             for p in plan:
