@@ -2,40 +2,14 @@
 
 #include <algorithm>
 
-#include "ui/CellLayout.h"
-#include "ui/PaneText.h"
+#include "ui/ModelPane.h"
 
 namespace tarnweld::ui {
-
-class MemoryPane : public PaneWindow {
-public:
-    explicit MemoryPane(const ControlTemplate& control)
-        : control_(control), text_(ControlCells(control).rows) {}
-
-    int Id() const { return control_.id; }
-    bool ReadOnly() const { return control_.readOnly; }
-    const PaneText& Text() const { return text_; }
-    const std::string& ToolTip() const { return toolTip_; }
-
-    std::string GetText() const override { return text_.Get(); }
-    void SetText(std::string_view text) override { text_.Set(text); }
-    void AppendText(std::string_view text) override { text_.Append(text); }
-    void LimitLines(std::size_t lines) override { text_.LimitLines(lines); }
-    std::size_t GetTextLength() const override { return text_.Length(); }
-    int LineFromChar(std::size_t index) const override { return text_.LineFromChar(index); }
-    void LineScroll(int lines) override { text_.LineScroll(lines); }
-    void SetToolTip(std::string_view text) override { toolTip_ = text; }
-
-private:
-    ControlTemplate control_;
-    ui::PaneText text_;
-    std::string toolTip_;
-};
 
 MemoryDialogWindow::MemoryDialogWindow(MemoryBackend& backend, DialogTemplate dialog)
     : backend_(backend), template_(std::move(dialog)), caption_(template_.caption) {
     for (const ControlTemplate& control : template_.controls) {
-        panes_.push_back(std::make_unique<MemoryPane>(control));
+        panes_.push_back(std::make_unique<ModelPane>(control));
     }
 }
 
@@ -101,7 +75,7 @@ void MemoryDialogWindow::PressEscape() {
 }
 
 void MemoryDialogWindow::TypeInPane(int id, std::string text) {
-    if (MemoryPane* pane = Find(id); pane != nullptr && !pane->ReadOnly()) {
+    if (ModelPane* pane = Find(id); pane != nullptr && !pane->ReadOnly()) {
         pane->SetText(text);
     }
 }
@@ -112,26 +86,26 @@ unsigned MemoryDialogWindow::TimerInterval(unsigned id) const {
 }
 
 std::string MemoryDialogWindow::PaneText(int id) const {
-    const MemoryPane* pane = Find(id);
+    const ModelPane* pane = Find(id);
     return pane ? pane->GetText() : std::string();
 }
 
 std::string MemoryDialogWindow::ToolTip(int id) const {
-    const MemoryPane* pane = Find(id);
+    const ModelPane* pane = Find(id);
     return pane ? pane->ToolTip() : std::string();
 }
 
 int MemoryDialogWindow::TopLine(int id) const {
-    const MemoryPane* pane = Find(id);
+    const ModelPane* pane = Find(id);
     return pane ? pane->Text().TopLine() : 0;
 }
 
 int MemoryDialogWindow::VisibleLines(int id) const {
-    const MemoryPane* pane = Find(id);
+    const ModelPane* pane = Find(id);
     return pane ? pane->Text().VisibleLines() : 0;
 }
 
-MemoryPane* MemoryDialogWindow::Find(int id) const {
+ModelPane* MemoryDialogWindow::Find(int id) const {
     const auto pane = std::find_if(panes_.begin(), panes_.end(),
                                    [id](const auto& candidate) { return candidate->Id() == id; });
     return pane == panes_.end() ? nullptr : pane->get();

@@ -14,7 +14,7 @@
 namespace tarnweld::ui {
 
 class MemoryBackend;
-class MemoryPane;
+class ModelPane;
 
 // A dialog held as plain values, driven by hand from a test.
 class MemoryDialogWindow : public DialogWindow {
@@ -52,13 +52,13 @@ public:
     std::vector<IconSize> icons;
 
 private:
-    MemoryPane* Find(int id) const;
+    ModelPane* Find(int id) const;
     bool Running() const { return events_ != nullptr && !ended_; }
 
     MemoryBackend& backend_;
     DialogTemplate template_;
     std::string caption_;
-    std::vector<std::unique_ptr<MemoryPane>> panes_;
+    std::vector<std::unique_ptr<ModelPane>> panes_;
     std::map<unsigned, unsigned> timers_;  // id to interval
     DialogEvents* events_ = nullptr;       // while RunModal runs
     bool ended_ = false;

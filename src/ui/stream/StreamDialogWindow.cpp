@@ -5,24 +5,18 @@
 #include <algorithm>
 
 #include "ui/CellLayout.h"
-#include "ui/PaneText.h"
+#include "ui/ModelPane.h"
 #include "ui/VisibleText.h"
 
 namespace tarnweld::ui {
 
 // A pane that keeps its text; the log pane also prints what is added to it.
-class StreamPane : public PaneWindow {
+// Prints what is appended when it is the log.
+class StreamPane : public ModelPane {
 public:
     StreamPane(const ControlTemplate& control, std::ostream* log, bool escapeControls)
-        : id_(control.id),
-          text_(ControlCells(control).rows),
-          log_(log),
-          escapeControls_(escapeControls) {}
+        : ModelPane(control), log_(log), escapeControls_(escapeControls) {}
 
-    int Id() const { return id_; }
-
-    std::string GetText() const override { return text_.Get(); }
-    void SetText(std::string_view text) override { text_.Set(text); }
     void AppendText(std::string_view text) override {
         text_.Append(text);
         if (log_ != nullptr) {
@@ -30,15 +24,8 @@ public:
             log_->flush();
         }
     }
-    void LimitLines(std::size_t lines) override { text_.LimitLines(lines); }
-    std::size_t GetTextLength() const override { return text_.Length(); }
-    int LineFromChar(std::size_t index) const override { return text_.LineFromChar(index); }
-    void LineScroll(int lines) override { text_.LineScroll(lines); }
-    void SetToolTip(std::string_view) override {}
 
 private:
-    int id_;
-    PaneText text_;
     std::ostream* log_;
     bool escapeControls_;
 };

@@ -51,7 +51,7 @@ std::string Utf8(char32_t c) {
 }  // namespace
 
 TerminalPane::TerminalPane(const ControlTemplate& control)
-    : control_(control), cells_(ControlCells(control)), text_(cells_.rows) {}
+    : ModelPane(control), cells_(ControlCells(control)) {}
 
 void TerminalPane::SetText(std::string_view text) {
     text_.Set(text);
