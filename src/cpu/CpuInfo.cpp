@@ -120,10 +120,7 @@ void CCpuInfo::QueryIntelCache() {
     // The low byte counts the executions needed; only a single one is taken.
     cpuRecord.cacheRegisters = (leaf.eax & 0xFFU) == 1 ? leaf : CpuidRegisters{};
     const CpuidRegisters& cache = cpuRecord.cacheRegisters;
-    WriteReportLine("Intel Cache Info EAX: ", cache.eax);
-    WriteReportLine("Intel Cache Info EBX: ", cache.ebx);
-    WriteReportLine("Intel Cache Info ECX: ", cache.ecx);
-    WriteReportLine("Intel Cache Info EDX: ", cache.edx);
+    WriteRegisterLines("Intel Cache Info ", cache);
 }
 
 std::uint32_t CCpuInfo::QueryExtendedMax() {
@@ -155,19 +152,22 @@ void CCpuInfo::QueryBrandString() {
 void CCpuInfo::QueryL1Cache() {
     cpuRecord.cacheRegisters = Cpuid(kL1CacheLeaf);
     const CpuidRegisters& cache = cpuRecord.cacheRegisters;
-    WriteReportLine("L1 Cache Info EAX: ", cache.eax);
-    WriteReportLine("L1 Cache Info EBX: ", cache.ebx);
-    WriteReportLine("L1 Cache Info ECX: ", cache.ecx);
-    WriteReportLine("L1 Cache Info EDX: ", cache.edx);
+    WriteRegisterLines("L1 Cache Info ", cache);
 }
 
 void CCpuInfo::QueryL2Cache() {
     cpuRecord.l2CacheRegisters = Cpuid(kL2CacheLeaf);
     const CpuidRegisters& cache = cpuRecord.l2CacheRegisters;
-    WriteReportLine("L2 Cache Info EAX: ", cache.eax);
-    WriteReportLine("L2 Cache Info EBX: ", cache.ebx);
-    WriteReportLine("L2 Cache Info ECX: ", cache.ecx);
-    WriteReportLine("L2 Cache Info EDX: ", cache.edx);
+    WriteRegisterLines("L2 Cache Info ", cache);
+}
+
+// "<prefix>EAX: " and so on, one line a register.
+void CCpuInfo::WriteRegisterLines(std::string_view prefix, const CpuidRegisters& registers) {
+    const std::string label(prefix);
+    WriteReportLine(label + "EAX: ", registers.eax);
+    WriteReportLine(label + "EBX: ", registers.ebx);
+    WriteReportLine(label + "ECX: ", registers.ecx);
+    WriteReportLine(label + "EDX: ", registers.edx);
 }
 
 std::string CCpuInfo::GetCountText() const {

@@ -65,6 +65,7 @@ protected:
     // Label, value and newline, flushed; nothing when the report is off.
     template <typename Value>
     void WriteReportLine(std::string_view label, const Value& value);
+    void WriteRegisterLines(std::string_view prefix, const CpuidRegisters& registers);
 
 private:
     bool IsSpeedMeasurable() const;
