@@ -21,6 +21,7 @@
 #include "fakes/FakePlatform.h"
 #include "shell/WatchDlg.h"
 #include "shell/WatchDlgTemplate.h"
+#include "ui/posix/StopSignals.h"
 #include "ui/stream/StreamBackend.h"
 #include "ui/terminal/TerminalBackend.h"
 
@@ -68,7 +69,8 @@ public:
         fake.workstation.time = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
         for (int slot = 0; slot < kSlots; ++slot) {
             if (refresh % (1 + slot % 7) == 0) {
-                fake.processes.processes[kOtherProcesses + slot].pid = NextPid();
+                fake.processes.processes[static_cast<std::size_t>(kOtherProcesses + slot)].pid =
+                    NextPid();
             }
         }
     }
@@ -82,34 +84,34 @@ private:
     }
     std::uint32_t NextPid() {
         // Pids wrap within a range, as they do on a busy machine.
-        nextPid_ = nextPid_ >= 4'000'000 ? 1000 : nextPid_ + 1;
-        return nextPid_;
+        nextPid = nextPid >= 4'000'000 ? 1000 : nextPid + 1;
+        return nextPid;
     }
 
-    std::uint32_t nextPid_ = 1;
+    std::uint32_t nextPid = 1;
 };
 
 // The log pane as the front-end made it, counting the lines added to it.
 class CountingPane : public ui::PaneWindow {
 public:
-    explicit CountingPane(ui::PaneWindow& pane) : pane_(pane) {}
+    explicit CountingPane(ui::PaneWindow& shown) : pane(shown) {}
 
-    std::string GetText() const override { return pane_.GetText(); }
-    void SetText(std::string_view text) override { pane_.SetText(text); }
+    std::string GetText() const override { return pane.GetText(); }
+    void SetText(std::string_view text) override { pane.SetText(text); }
     void AppendText(std::string_view text) override {
         linesAdded += static_cast<long>(std::count(text.begin(), text.end(), '\n'));
-        pane_.AppendText(text);
+        pane.AppendText(text);
     }
-    void LimitLines(std::size_t lines) override { pane_.LimitLines(lines); }
-    std::size_t GetTextLength() const override { return pane_.GetTextLength(); }
-    int LineFromChar(std::size_t index) const override { return pane_.LineFromChar(index); }
-    void LineScroll(int lines) override { pane_.LineScroll(lines); }
-    void SetToolTip(std::string_view text) override { pane_.SetToolTip(text); }
+    void LimitLines(std::size_t lines) override { pane.LimitLines(lines); }
+    std::size_t GetTextLength() const override { return pane.GetTextLength(); }
+    int LineFromChar(std::size_t index) const override { return pane.LineFromChar(index); }
+    void LineScroll(int lines) override { pane.LineScroll(lines); }
+    void SetToolTip(std::string_view text) override { pane.SetToolTip(text); }
 
     long linesAdded = 0;
 
 private:
-    ui::PaneWindow& pane_;
+    ui::PaneWindow& pane;
 };
 
 struct Sample {
@@ -128,93 +130,89 @@ struct Findings {
 // firing running a batch of refreshes; everything else goes to the window unchanged.
 class DrivenWindow : public ui::DialogWindow, private ui::DialogEvents {
 public:
-    DrivenWindow(std::unique_ptr<ui::DialogWindow> window, ChurningMachine& machine, int refreshes,
-                 Findings& findings)
-        : window_(std::move(window)),
-          machine_(machine),
-          refreshes_(refreshes),
-          findings_(findings) {}
+    DrivenWindow(std::unique_ptr<ui::DialogWindow> shown, ChurningMachine& churning, int count,
+                 Findings& found)
+        : window(std::move(shown)), machine(churning), refreshes(count), findings(found) {}
 
     ui::PaneWindow* Control(int id) override {
-        ui::PaneWindow* pane = window_->Control(id);
+        ui::PaneWindow* pane = window->Control(id);
         if (id != kIdLogPane || pane == nullptr) {
             return pane;
         }
-        if (!log_) {
-            log_ = std::make_unique<CountingPane>(*pane);
+        if (!log) {
+            log = std::make_unique<CountingPane>(*pane);
         }
-        return log_.get();
+        return log.get();
     }
-    std::string GetCaption() const override { return window_->GetCaption(); }
-    void SetCaption(std::string_view caption) override { window_->SetCaption(caption); }
-    void SetIcon(ui::IconSize size) override { window_->SetIcon(size); }
-    bool SetTimer(unsigned id, unsigned) override { return window_->SetTimer(id, 0); }
-    void KillTimer(unsigned id) override { window_->KillTimer(id); }
-    int RunModal(ui::DialogEvents& events) override {
-        events_ = &events;
-        return window_->RunModal(*this);
+    std::string GetCaption() const override { return window->GetCaption(); }
+    void SetCaption(std::string_view caption) override { window->SetCaption(caption); }
+    void SetIcon(ui::IconSize size) override { window->SetIcon(size); }
+    bool SetTimer(unsigned id, unsigned) override { return window->SetTimer(id, 0); }
+    void KillTimer(unsigned id) override { window->KillTimer(id); }
+    int RunModal(ui::DialogEvents& dialog) override {
+        events = &dialog;
+        return window->RunModal(*this);
     }
-    void EndDialog(int result) override { window_->EndDialog(result); }
+    void EndDialog(int result) override { window->EndDialog(result); }
 
 private:
-    bool OnInitDialog() override { return events_->OnInitDialog(); }
+    bool OnInitDialog() override { return events->OnInitDialog(); }
     void OnTimer(unsigned id) override {
-        for (int i = 0; i < kRefreshesPerFiring && done_ < refreshes_; ++i) {
-            machine_.Advance(++done_);
-            events_->OnTimer(id);
-            if (done_ == 1'000 || done_ == 10'000 || done_ == 100'000 || done_ == refreshes_) {
-                findings_.samples.push_back({done_, PeakResidentKiB()});
+        for (int i = 0; i < kRefreshesPerFiring && done < refreshes; ++i) {
+            machine.Advance(++done);
+            events->OnTimer(id);
+            if (done == 1'000 || done == 10'000 || done == 100'000 || done == refreshes) {
+                findings.samples.push_back({done, PeakResidentKiB()});
             }
         }
-        if (done_ == refreshes_) {
+        if (done == refreshes) {
             Finish();
         }
     }
     void Finish() {
-        if (log_) {
-            const std::string text = log_->GetText();
-            findings_.linesAdded = log_->linesAdded;
-            findings_.linesKept = std::count(text.begin(), text.end(), '\n');
+        if (log) {
+            const std::string text = log->GetText();
+            findings.linesAdded = log->linesAdded;
+            findings.linesKept = std::count(text.begin(), text.end(), '\n');
         }
-        events_->OnClose();
+        events->OnClose();
     }
-    void OnClose() override { events_->OnClose(); }
-    void OnOK() override { events_->OnOK(); }
-    void OnCancel() override { events_->OnCancel(); }
+    void OnClose() override { events->OnClose(); }
+    void OnOK() override { events->OnOK(); }
+    void OnCancel() override { events->OnCancel(); }
 
-    std::unique_ptr<ui::DialogWindow> window_;
-    ChurningMachine& machine_;
-    int refreshes_;
-    ui::DialogEvents* events_ = nullptr;
-    std::unique_ptr<CountingPane> log_;
-    Findings& findings_;
-    int done_ = 0;
+    std::unique_ptr<ui::DialogWindow> window;
+    ChurningMachine& machine;
+    int refreshes;
+    ui::DialogEvents* events = nullptr;
+    std::unique_ptr<CountingPane> log;
+    Findings& findings;
+    int done = 0;
 };
 
 // Hands out the front-end's windows inside a DrivenWindow.
 class DrivingBackend : public ui::Backend {
 public:
-    DrivingBackend(ui::Backend& backend, ChurningMachine& machine, int refreshes,
-                   Findings& findings)
-        : backend_(backend), machine_(machine), refreshes_(refreshes), findings_(findings) {}
+    DrivingBackend(ui::Backend& frontEnd, ChurningMachine& churning, int count, Findings& found)
+        : backend(frontEnd), machine(churning), refreshes(count), findings(found) {}
 
     void MessageBox(std::string_view text, std::string_view caption) override {
-        backend_.MessageBox(text, caption);
+        backend.MessageBox(text, caption);
     }
     std::unique_ptr<ui::DialogWindow> CreateDialogWindow(
         const ui::DialogTemplate& dialog) override {
-        auto window = backend_.CreateDialogWindow(dialog);
+        auto window = backend.CreateDialogWindow(dialog);
         if (!window) {
             return nullptr;
         }
-        return std::make_unique<DrivenWindow>(std::move(window), machine_, refreshes_, findings_);
+        return std::make_unique<DrivenWindow>(std::move(window), machine, refreshes, findings);
     }
 
 private:
-    ui::Backend& backend_;
-    ChurningMachine& machine_;
-    int refreshes_;
-    Findings& findings_;
+    ui::Backend& backend;
+    ChurningMachine& machine;
+    int refreshes;
+    Findings& findings;
 };
 
 void WriteReport(std::ostream& out, std::string_view frontEnd, const Findings& findings,
@@ -233,7 +231,8 @@ void WriteReport(std::ostream& out, std::string_view frontEnd, const Findings& f
 
 std::unique_ptr<ui::Backend> MakeFrontEnd(std::string_view frontEnd) {
     if (frontEnd == "stream") {
-        return std::make_unique<ui::StreamBackend>(std::cout, std::cerr, false);
+        return std::make_unique<ui::StreamBackend>(std::cout, std::cerr, false,
+                                                   std::make_unique<ui::StopSignals>());
     }
     if (frontEnd == "terminal") {
         return ui::TerminalBackend::Start();

@@ -29,12 +29,12 @@ public:
             if (child == 0) {
                 RunChild(parent, name.c_str(), ready[1]);
             }
-            children_.push_back(child);
+            children.push_back(child);
         }
         close(ready[1]);
         // Every child has its own name before any walk is timed.
         char byte;
-        for (std::size_t got = 0; got < children_.size() && read(ready[0], &byte, 1) == 1;) {
+        for (std::size_t got = 0; got < children.size() && read(ready[0], &byte, 1) == 1;) {
             ++got;
         }
         close(ready[0]);
@@ -43,7 +43,7 @@ public:
     IdleProcesses& operator=(const IdleProcesses&) = delete;
     ~IdleProcesses() { Reap(); }
 
-    int count() const { return static_cast<int>(children_.size()); }
+    int count() const { return static_cast<int>(children.size()); }
 
 private:
     [[noreturn]] static void RunChild(pid_t parent, const char* name, int readyFd) {
@@ -62,16 +62,16 @@ private:
     }
 
     void Reap() {
-        for (const pid_t child : children_) {
+        for (const pid_t child : children) {
             kill(child, SIGKILL);
         }
-        for (const pid_t child : children_) {
+        for (const pid_t child : children) {
             waitpid(child, nullptr, 0);
         }
-        children_.clear();
+        children.clear();
     }
 
-    std::vector<pid_t> children_;
+    std::vector<pid_t> children;
 };
 
 }  // namespace tarnweld::bench

@@ -18,7 +18,7 @@ using tarnweld::bench::IdleProcesses;
 using tarnweld::linux_platform::ProcWalk;
 
 // Counts the processes and the bytes of their names, so the walk cannot be optimised away.
-class CountingVisitor : public tarnweld::platform::ProcessVisitor {
+class CountingVisitor final : public tarnweld::platform::ProcessVisitor {
 public:
     bool OnProcessFound(std::string_view name, std::uint32_t) override {
         ++processes;

@@ -11,13 +11,14 @@
 #include "FloorWalk.h"
 #include "IdleProcesses.h"
 #include "cpu/CpuInfo.h"
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/NativePlatform.h"
+#include "platform/linux/ProcWalk.h"
 #include "process/ProcessSnapshot.h"
 #include "shell/WatchDlg.h"
 #include "shell/WatchDlgTemplate.h"
+#include "support/MemoryBackend.h"
 #include "system/DriveList.h"
 #include "system/MemoryInfo.h"
-#include "ui/memory/MemoryBackend.h"
 
 namespace tarnweld::bench {
 namespace {
@@ -31,20 +32,20 @@ const std::vector<std::string> kArguments = {"tarnweld", "2000", "tw-watched", "
 // watched names. The machine's own count moves, so the total is near the target, not exact.
 class Population {
 public:
-    explicit Population(int target) : target_(target) {}
+    explicit Population(int total) : target(total) {}
 
-    int target() const { return target_; }
+    int Target() const { return target; }
     bool Started() const {
-        return watched_.count() == kInstancesPerName && other_.count() == kInstancesPerName &&
-               filler_.count() == std::max(0, wanted_);
+        return watched.count() == kInstancesPerName && other.count() == kInstancesPerName &&
+               filler.count() == std::max(0, wanted);
     }
 
 private:
-    int target_;
-    IdleProcesses watched_{kInstancesPerName, "tw-watched"};
-    IdleProcesses other_{kInstancesPerName, "tw-other"};
-    int wanted_ = target_ - static_cast<int>(FloorWalk().processes);
-    IdleProcesses filler_{std::max(0, wanted_)};
+    int target;
+    IdleProcesses watched{kInstancesPerName, "tw-watched"};
+    IdleProcesses other{kInstancesPerName, "tw-other"};
+    int wanted = target - static_cast<int>(FloorWalk().processes);
+    IdleProcesses filler{std::max(0, wanted)};
 };
 
 // One population at a time, kept across the benchmarks of one size.
@@ -53,7 +54,7 @@ std::unique_ptr<Population> population;
 // False, with the benchmark skipped, when the system would not start them all.
 bool EnsurePopulation(benchmark::State& state) {
     const auto target = static_cast<int>(state.range(0));
-    if (!population || population->target() != target) {
+    if (!population || population->Target() != target) {
         population.reset();
         population = std::make_unique<Population>(target);
     }
@@ -89,7 +90,7 @@ void BM_Refresh(benchmark::State& state) {
     if (!EnsurePopulation(state)) {
         return;
     }
-    linux_platform::LinuxPlatform system;
+    platform::NativePlatform system;
     ui::MemoryBackend backend;
     backend.whileModal = [&](ui::MemoryDialogWindow& window) {
         window.FireTimers();
@@ -124,7 +125,7 @@ void BM_Snapshot(benchmark::State& state) {
 // What the CPU and memory line reads on every refresh: the processor count with the CPUID
 // queries, and the memory status.
 void BM_CpuMemoryLine(benchmark::State& state) {
-    linux_platform::LinuxPlatform system;
+    platform::NativePlatform system;
     platform::Platform& platform = system.Interfaces();
     CCpuInfo cpuInfo(platform.processor, platform.scheduler, false, false);
     CMemoryInfo memoryInfo(platform.memory);
@@ -137,7 +138,7 @@ void BM_CpuMemoryLine(benchmark::State& state) {
 
 // What the drive line reads on every refresh: the inventory of the fixed drives.
 void BM_DriveLine(benchmark::State& state) {
-    linux_platform::LinuxPlatform system;
+    platform::NativePlatform system;
     CDriveList driveList(system.Interfaces().drives, DriveKindFixed);
     for (auto _ : state) {
         benchmark::DoNotOptimize(driveList.Enumerate(DriveKindFixed));

@@ -7,7 +7,7 @@
 
 #include "fakes/FakePlatform.h"
 #include "shell/WatchDlg.h"
-#include "ui/memory/MemoryBackend.h"
+#include "support/MemoryBackend.h"
 
 namespace tarnweld {
 namespace {

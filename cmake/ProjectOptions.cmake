@@ -1,6 +1,9 @@
 # Every target of the project links this for its warnings and sanitizers.
 add_library(tarnweld_options INTERFACE)
-target_compile_options(tarnweld_options INTERFACE -Wall -Wextra -Wpedantic
+# GCC and Clang, whatever the target system: the Windows build uses mingw-w64's GCC.
+target_compile_options(tarnweld_options INTERFACE
+                       -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+                       -Wold-style-cast -Wnon-virtual-dtor -Wcast-qual -Wformat=2
                        $<$<BOOL:${TARNWELD_WERROR}>:-Werror>)
 # GCC 12 at -O3 warns of overlapping copies inside std::string assignment that cannot happen.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -32,22 +32,22 @@ constexpr std::array<std::string_view, 5> kImageTypes = {"squashfs", "erofs", "c
 
 class MemoryFile {
 public:
-    MemoryFile() : fd_(memfd_create("mountinfo", MFD_CLOEXEC)) {
-        Require(fd_ >= 0, "an anonymous file can be made");
+    MemoryFile() : fd(memfd_create("mountinfo", MFD_CLOEXEC)) {
+        Require(fd >= 0, "an anonymous file can be made");
     }
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
-    ~MemoryFile() { close(fd_); }
+    ~MemoryFile() { close(fd); }
 
     void Hold(const std::uint8_t* data, std::size_t size) const {
-        Require(ftruncate(fd_, 0) == 0, "the anonymous file empties");
-        Require(pwrite(fd_, data, size, 0) == static_cast<ssize_t>(size),
+        Require(ftruncate(fd, 0) == 0, "the anonymous file empties");
+        Require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size),
                 "the anonymous file takes the input");
     }
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd); }
 
 private:
-    int fd_;
+    int fd;
 };
 
 // An empty sysfs: no device is marked removable, and nothing of the real one is read.
@@ -56,16 +56,16 @@ public:
     EmptyDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "sysfs-XXXXXX").string();
         Require(mkdtemp(pattern.data()) != nullptr, "a temporary directory can be made");
-        path_ = pattern;
+        path = pattern;
     }
     EmptyDirectory(const EmptyDirectory&) = delete;
     EmptyDirectory& operator=(const EmptyDirectory&) = delete;
-    ~EmptyDirectory() { rmdir(path_.c_str()); }
+    ~EmptyDirectory() { rmdir(path.c_str()); }
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return path; }
 
 private:
-    std::string path_;
+    std::string path;
 };
 
 void CheckLetters(const MountTable& table) {

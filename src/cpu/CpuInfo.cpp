@@ -26,9 +26,9 @@ std::string UpToNul(std::string text) {
 
 }  // namespace
 
-CCpuInfo::CCpuInfo(platform::Processor& processor, platform::Scheduler& scheduler,
-                   bool measureSpeed, bool reportOn)
-    : reportOn(reportOn), processor(processor), scheduler(scheduler) {
+CCpuInfo::CCpuInfo(platform::Processor& cpu, platform::Scheduler& priorities, bool measureSpeed,
+                   bool withReport)
+    : reportOn(withReport), processor(cpu), scheduler(priorities) {
     // Numbers in the report never take a user locale's grouping.
     report.imbue(std::locale::classic());
     speedText = "0";

@@ -17,8 +17,8 @@ namespace tarnweld {
 // class can replace any single one (from the first refresh on: construction runs these).
 class CCpuInfo {
 public:
-    CCpuInfo(platform::Processor& processor, platform::Scheduler& scheduler, bool measureSpeed,
-             bool reportOn);
+    CCpuInfo(platform::Processor& cpu, platform::Scheduler& priorities, bool measureSpeed,
+             bool withReport);
     CCpuInfo(const CCpuInfo&) = delete;
     CCpuInfo& operator=(const CCpuInfo&) = delete;
 

@@ -16,8 +16,8 @@ std::uint32_t FamilyOf(const CpuidRegisters& signature) {
 // Restores the class in force before, whatever a speed method does.
 class HighPriorityScope {
 public:
-    explicit HighPriorityScope(platform::Scheduler& scheduler)
-        : scheduler(scheduler), saved(scheduler.GetPriorityClass()) {
+    explicit HighPriorityScope(platform::Scheduler& priorities)
+        : scheduler(priorities), saved(priorities.GetPriorityClass()) {
         scheduler.SetPriorityClass(platform::PriorityClass::High);
     }
     HighPriorityScope(const HighPriorityScope&) = delete;

@@ -2,14 +2,14 @@
 
 namespace tarnweld {
 
-CProcessEnumerator::CProcessEnumerator(platform::ProcessSource& source)
-    : useProcessStatusApi(source.UseProcessStatusApi()), source_(source) {}
+CProcessEnumerator::CProcessEnumerator(platform::ProcessSource& processes)
+    : useProcessStatusApi(processes.UseProcessStatusApi()), source(processes) {}
 
 CProcessEnumerator::~CProcessEnumerator() {
     // Also after a failed load: a load that failed halfway still holds what it got, and the
     // source frees only what it holds.
-    if (librariesRequested_) {
-        source_.ReleaseProcessLibraries();
+    if (librariesRequested) {
+        source.ReleaseProcessLibraries();
     }
 }
 
@@ -18,12 +18,12 @@ bool CProcessEnumerator::OnProcessFound(std::string_view, std::uint32_t) {
 }
 
 bool CProcessEnumerator::LoadProcessLibraries() {
-    librariesRequested_ = true;
-    return source_.LoadProcessLibraries();
+    librariesRequested = true;
+    return source.LoadProcessLibraries();
 }
 
 bool CProcessEnumerator::EnumerateProcesses() {
-    return source_.EnumerateProcesses(*this);
+    return source.EnumerateProcesses(*this);
 }
 
 }  // namespace tarnweld

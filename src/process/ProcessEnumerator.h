@@ -26,8 +26,8 @@ public:
     const bool useProcessStatusApi;
 
 private:
-    platform::ProcessSource& source_;
-    bool librariesRequested_ = false;
+    platform::ProcessSource& source;
+    bool librariesRequested = false;
 };
 
 }  // namespace tarnweld

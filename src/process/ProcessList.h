@@ -31,12 +31,12 @@ public:
         using reference = Value&;
 
         Iterator() = default;
-        explicit Iterator(const Node* node) : node_(node) {}
+        explicit Iterator(const Node* at) : node(at) {}
 
-        reference operator*() const { return *node_->record; }
-        pointer operator->() const { return node_->record.get(); }
+        reference operator*() const { return *node->record; }
+        pointer operator->() const { return node->record.get(); }
         Iterator& operator++() {
-            node_ = node_->next.get();
+            node = node->next.get();
             return *this;
         }
         Iterator operator++(int) {
@@ -47,7 +47,7 @@ public:
         bool operator==(const Iterator&) const = default;
 
     private:
-        const Node* node_ = nullptr;
+        const Node* node = nullptr;
     };
 
     using iterator = Iterator<Record>;
@@ -66,21 +66,21 @@ public:
         }
         auto node = std::make_unique<Node>(Node{std::move(record), nullptr});
         Node* const added = node.get();
-        if (tail_) {
-            tail_->next = std::move(node);
+        if (tail) {
+            tail->next = std::move(node);
         } else {
-            head_ = std::move(node);
+            head = std::move(node);
         }
-        tail_ = added;
-        lastAppended_ = added;
-        cursor_ = added;
-        ++count_;
+        tail = added;
+        lastAppended = added;
+        cursor = added;
+        ++count;
         return added->record.get();
     }
 
     Record* First() {
-        cursor_ = head_.get();
-        return RecordAt(cursor_);
+        cursor = head.get();
+        return RecordAt(cursor);
     }
 
     // The record after the given one, or null at the end or for a record not in the list.
@@ -89,20 +89,20 @@ public:
         if (!record) {
             return First();
         }
-        const Node* node = cursor_ && cursor_->record.get() == record ? cursor_ : Locate(record);
-        cursor_ = node ? node->next.get() : nullptr;
-        return RecordAt(cursor_);
+        const Node* node = cursor && cursor->record.get() == record ? cursor : Locate(record);
+        cursor = node ? node->next.get() : nullptr;
+        return RecordAt(cursor);
     }
 
     const Node* FindNode(const Record* record) const { return Locate(record); }
 
     // Destroys the record and its node; a record not in the list is left alone.
     void Remove(const Record* record) {
-        if (!head_ || count_ == 0) {
+        if (!head || count == 0) {
             return;
         }
         Node* previous = nullptr;
-        Node* node = head_.get();
+        Node* node = head.get();
         while (node && node->record.get() != record) {
             previous = node;
             node = node->next.get();
@@ -110,42 +110,42 @@ public:
         if (!node) {
             return;
         }
-        if (cursor_ == node) {
-            cursor_ = nullptr;
+        if (cursor == node) {
+            cursor = nullptr;
         }
-        if (lastAppended_ == node) {
-            lastAppended_ = nullptr;
+        if (lastAppended == node) {
+            lastAppended = nullptr;
         }
-        if (tail_ == node) {
-            tail_ = previous;
+        if (tail == node) {
+            tail = previous;
         }
-        std::unique_ptr<Node>& link = previous ? previous->next : head_;
+        std::unique_ptr<Node>& link = previous ? previous->next : head;
         const std::unique_ptr<Node> removed = std::move(link);
         link = std::move(removed->next);
-        --count_;
+        --count;
     }
 
     void Clear() {
         // One node at a time: letting the chain of owners unwind would recurse once per node.
-        std::unique_ptr<Node> node = std::move(head_);
+        std::unique_ptr<Node> node = std::move(head);
         while (node) {
             node = std::move(node->next);
         }
-        tail_ = nullptr;
-        lastAppended_ = nullptr;
-        cursor_ = nullptr;
-        count_ = 0;
+        tail = nullptr;
+        lastAppended = nullptr;
+        cursor = nullptr;
+        count = 0;
     }
 
-    int Count() const { return count_; }
+    int Count() const { return count; }
     // The record at the walk cursor, null when the cursor is clear.
-    Record* Current() const { return RecordAt(cursor_); }
+    Record* Current() const { return RecordAt(cursor); }
     // The most recently appended record, null once it has been removed.
-    Record* LastAppended() const { return RecordAt(lastAppended_); }
+    Record* LastAppended() const { return RecordAt(lastAppended); }
 
-    iterator begin() { return iterator(head_.get()); }
+    iterator begin() { return iterator(head.get()); }
     iterator end() { return iterator(); }
-    const_iterator begin() const { return const_iterator(head_.get()); }
+    const_iterator begin() const { return const_iterator(head.get()); }
     const_iterator end() const { return const_iterator(); }
 
 private:
@@ -155,18 +155,18 @@ private:
         if (!record) {
             return nullptr;
         }
-        Node* node = head_.get();
+        Node* node = head.get();
         while (node && node->record.get() != record) {
             node = node->next.get();
         }
         return node;
     }
 
-    Node* tail_ = nullptr;
-    std::unique_ptr<Node> head_;
-    Node* lastAppended_ = nullptr;
-    Node* cursor_ = nullptr;
-    int count_ = 0;
+    Node* tail = nullptr;
+    std::unique_ptr<Node> head;
+    Node* lastAppended = nullptr;
+    Node* cursor = nullptr;
+    int count = 0;
 };
 
 }  // namespace tarnweld

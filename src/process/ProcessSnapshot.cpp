@@ -6,11 +6,11 @@
 namespace tarnweld {
 
 CProcessSnapshot::~CProcessSnapshot() {
-    processes_.Clear();
+    processes.Clear();
 }
 
 bool CProcessSnapshot::OnProcessFound(std::string_view name, std::uint32_t pid) {
-    processes_.Append(std::make_unique<ProcessEntry>(ProcessEntry{std::string(name), pid}));
+    processes.Append(std::make_unique<ProcessEntry>(ProcessEntry{std::string(name), pid}));
     return true;
 }
 

@@ -18,11 +18,11 @@ public:
     // Keeps a copy of every process and never ends the walk early.
     bool OnProcessFound(std::string_view name, std::uint32_t pid) override;
 
-    CProcessList<ProcessEntry>& Processes() { return processes_; }
-    const CProcessList<ProcessEntry>& Processes() const { return processes_; }
+    CProcessList<ProcessEntry>& Processes() { return processes; }
+    const CProcessList<ProcessEntry>& Processes() const { return processes; }
 
 private:
-    CProcessList<ProcessEntry> processes_;
+    CProcessList<ProcessEntry> processes;
 };
 
 }  // namespace tarnweld

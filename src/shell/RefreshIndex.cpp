@@ -25,63 +25,56 @@ std::size_t RefreshIndex::InstanceHash::operator()(const Instance& instance) con
 
 RefreshIndex::RefreshIndex(const CProcessList<ProcessEntry>& snapshot,
                            std::span<const std::string> watchedNames,
-                           CProcessList<WatchedProcess>& watchedList)
-    : watchedList_(watchedList) {
+                           CProcessList<WatchedProcess>& watchedList) {
     std::string lower;
     for (const std::string& watched : watchedNames) {
         AssignLower(lower, watched);
-        matching_.try_emplace(lower);
+        matching.try_emplace(lower);
     }
     IndexSnapshot(snapshot);
-    IndexTracked();
+    for (WatchedProcess& record : watchedList) {
+        Tracked(record);
+    }
 }
 
 void RefreshIndex::IndexSnapshot(const CProcessList<ProcessEntry>& snapshot) {
     std::string lower;
     for (const ProcessEntry& entry : snapshot) {
         AssignLower(lower, entry.name);
-        if (const auto found = matching_.find(lower); found != matching_.end()) {
+        if (const auto found = matching.find(lower); found != matching.end()) {
             found->second.push_back(&entry);
-            running_.insert({entry.name, entry.pid});
+            running.insert({entry.name, entry.pid});
         }
-    }
-}
-
-void RefreshIndex::IndexTracked() {
-    tracked_.clear();
-    groups_.clear();
-    for (WatchedProcess& record : watchedList_) {
-        Tracked(record);
     }
 }
 
 const std::vector<const ProcessEntry*>& RefreshIndex::Matching(std::string_view watchedName) const {
     std::string lower;
     AssignLower(lower, watchedName);
-    const auto found = matching_.find(lower);
-    return found != matching_.end() ? found->second : kNoEntries;
+    const auto found = matching.find(lower);
+    return found != matching.end() ? found->second : kNoEntries;
 }
 
 bool RefreshIndex::IsRunning(const WatchedProcess& record) const {
-    return running_.contains({record.name, record.pid});
+    return running.contains({record.name, record.pid});
 }
 
 WatchedProcess* RefreshIndex::FindTracked(std::string_view name, std::uint32_t pid) const {
-    const auto found = tracked_.find({name, pid});
-    return found != tracked_.end() ? found->second : nullptr;
+    const auto found = tracked.find({name, pid});
+    return found != tracked.end() ? found->second : nullptr;
 }
 
 RefreshIndex::NameGroup& RefreshIndex::GroupOf(std::string_view name) {
-    auto found = groups_.find(name);
-    if (found == groups_.end()) {
-        found = groups_.try_emplace(std::string(name)).first;
+    auto found = groups.find(name);
+    if (found == groups.end()) {
+        found = groups.try_emplace(std::string(name)).first;
     }
     return found->second;
 }
 
 std::uint32_t RefreshIndex::LatestSighting(std::string_view name) {
-    const auto found = groups_.find(name);
-    if (found == groups_.end()) {
+    const auto found = groups.find(name);
+    if (found == groups.end()) {
         return 0;
     }
     NameGroup& group = found->second;
@@ -107,17 +100,19 @@ void RefreshIndex::Sighted(WatchedProcess& record, std::uint32_t now) {
 }
 
 void RefreshIndex::Tracked(WatchedProcess& record) {
-    tracked_.emplace(Instance{record.name, record.pid}, &record);
+    tracked.emplace(Instance{record.name, record.pid}, &record);
     NameGroup& group = GroupOf(record.name);
     group.records.push_back(&record);
     group.latest = std::max(group.latest, record.lastSeenTick);
 }
 
-void RefreshIndex::Scanned(bool removedAny) {
-    if (removedAny) {
-        IndexTracked();
+void RefreshIndex::Untracked(const WatchedProcess& record) {
+    tracked.erase({record.name, record.pid});
+    NameGroup& group = GroupOf(record.name);
+    std::erase(group.records, &record);
+    if (record.lastSeenTick == group.latest) {
+        group.latestKnown = false;
     }
-    allRunning_ = true;
 }
 
 }  // namespace tarnweld

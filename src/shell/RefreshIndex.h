@@ -32,10 +32,8 @@ public:
 
     void Sighted(WatchedProcess& record, std::uint32_t now);
     void Tracked(WatchedProcess& record);
-    // After a stop scan every instance left is running until the refresh ends, so later scans
-    // have nothing to do; removals are taken in by indexing the instances afresh.
-    void Scanned(bool removedAny);
-    bool AllRunning() const { return allRunning_; }
+    // Before the record goes.
+    void Untracked(const WatchedProcess& record);
 
 private:
     struct Instance {
@@ -60,18 +58,15 @@ private:
     };
 
     void IndexSnapshot(const CProcessList<ProcessEntry>& snapshot);
-    void IndexTracked();
     NameGroup& GroupOf(std::string_view name);
 
     template <typename Value>
     using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
-    CProcessList<WatchedProcess>& watchedList_;
-    TextMap<std::vector<const ProcessEntry*>> matching_;
-    std::unordered_set<Instance, InstanceHash> running_;
-    std::unordered_map<Instance, WatchedProcess*, InstanceHash> tracked_;
-    TextMap<NameGroup> groups_;
-    bool allRunning_ = false;
+    TextMap<std::vector<const ProcessEntry*>> matching;
+    std::unordered_set<Instance, InstanceHash> running;
+    std::unordered_map<Instance, WatchedProcess*, InstanceHash> tracked;
+    TextMap<NameGroup> groups;
 };
 
 }  // namespace tarnweld

@@ -5,11 +5,11 @@
 namespace tarnweld {
 
 bool CWatchApp::InitInstance() {
-    platform_.scheduler.SetPriorityClass(platform::PriorityClass::Idle);
+    platform.scheduler.SetPriorityClass(platform::PriorityClass::Idle);
     if (Arguments().size() <= 1) {
         GetBackend().MessageBox(kUsageText, kUsageCaption);
     }
-    CWatchDlg dialog(GetBackend(), platform_, Arguments());
+    CWatchDlg dialog(GetBackend(), platform, Arguments());
     dialog.DoModal();
     return false;
 }

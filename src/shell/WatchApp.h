@@ -14,13 +14,13 @@ inline constexpr const char* kUsageText =
 // Start-up: idle scheduling class, the usage box when nothing was given, then the main window.
 class CWatchApp : public ui::CWinApp {
 public:
-    explicit CWatchApp(platform::Platform& platform) : platform_(platform) {}
+    explicit CWatchApp(platform::Platform& system) : platform(system) {}
 
 protected:
     bool InitInstance() override;
 
 private:
-    platform::Platform& platform_;
+    platform::Platform& platform;
 };
 
 }  // namespace tarnweld

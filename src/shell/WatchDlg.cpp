@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "shell/RefreshInterval.h"
 #include "shell/WatchDlgTemplate.h"
@@ -15,18 +16,14 @@ constexpr std::string_view kSpinnerCycle = "|/-\\";
 
 }  // namespace
 
-CWatchDlg::CWatchDlg(ui::Backend& backend, platform::Platform& platform,
-                     const std::vector<std::string>& arguments)
-    : CDialog(backend, WatchDlgTemplate()),
-      platform_(platform),
-      arguments_(arguments),
-      cpuInfo(platform.processor, platform.scheduler, true, false),
-      memoryInfo(platform.memory),
-      driveList(platform.drives, DriveKindFixed | DriveKindNetwork) {}
-
-CWatchDlg::~CWatchDlg() {
-    watchedList.Clear();
-}
+CWatchDlg::CWatchDlg(ui::Backend& shownBy, platform::Platform& system,
+                     std::vector<std::string> commandLine)
+    : CDialog(shownBy, WatchDlgTemplate()),
+      platform(system),
+      arguments(std::move(commandLine)),
+      cpuInfo(system.processor, system.scheduler, true, false),
+      memoryInfo(system.memory),
+      driveList(system.drives, DriveKindFixed | DriveKindNetwork) {}
 
 void CWatchDlg::DoDataExchange() {
     DDX_Control(kIdSpinnerPane, spinnerPane);
@@ -39,7 +36,7 @@ bool CWatchDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetIcon(ui::IconSize::Big);
     SetIcon(ui::IconSize::Small);
-    const int interval = RefreshIntervalFrom(arguments_);
+    const int interval = RefreshIntervalFrom(arguments);
     SetTimer(kRefreshTimer, static_cast<unsigned>(interval));
     SetWindowText(GetWindowText() + " Refresh " + std::to_string(interval) + " ms");
     spinnerPane.SetWindowText("|");

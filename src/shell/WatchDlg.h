@@ -25,10 +25,9 @@ inline constexpr std::size_t kLogLineLimit = 10'000;
 // two status lines are rebuilt.
 class CWatchDlg : public ui::CDialog {
 public:
-    // The arguments are the whole command line, element 0 the program.
-    CWatchDlg(ui::Backend& backend, platform::Platform& platform,
-              const std::vector<std::string>& arguments);
-    ~CWatchDlg() override;
+    // The command line is the whole of it, element 0 the program.
+    CWatchDlg(ui::Backend& shownBy, platform::Platform& system,
+              std::vector<std::string> commandLine);
 
     void AppendLog(ui::CString text);
 
@@ -51,8 +50,8 @@ private:
     void UpdateCpuMemoryLine();
     void UpdateDriveLine();
 
-    platform::Platform& platform_;
-    const std::vector<std::string>& arguments_;
+    platform::Platform& platform;
+    const std::vector<std::string> arguments;
 
     ui::CRichEditCtrl spinnerPane;
     ui::CRichEditCtrl drivePane;

@@ -7,16 +7,15 @@
 namespace tarnweld {
 
 std::span<const std::string> CWatchDlg::WatchedNames() const {
-    return arguments_.size() > 2 ? std::span(arguments_).subspan(2)
-                                 : std::span<const std::string>{};
+    return arguments.size() > 2 ? std::span(arguments).subspan(2) : std::span<const std::string>{};
 }
 
 void CWatchDlg::TrackWatchedPrograms() {
-    const std::uint32_t now = platform_.workstation.GetTickCount();
+    const std::uint32_t now = platform.workstation.GetTickCount();
     if (WatchedNames().empty()) {
         return;
     }
-    CProcessSnapshot snapshot(platform_.processes);
+    CProcessSnapshot snapshot(platform.processes);
     snapshot.LoadProcessLibraries();
     // A failed walk says nothing about which instances ended: keep them for the next refresh.
     if (!snapshot.EnumerateProcesses()) {
@@ -24,14 +23,24 @@ void CWatchDlg::TrackWatchedPrograms() {
     }
     RefreshIndex index(snapshot.Processes(), WatchedNames(), watchedList);
     platform::UtcTimeOfDay time{};
+    bool scanned = false;
     for (const std::string& watchedName : WatchedNames()) {
-        time = platform_.workstation.GetSystemTime();
+        time = platform.workstation.GetSystemTime();
         for (const ProcessEntry* entry : index.Matching(watchedName)) {
             TrackInstance(index, *entry, now, time);
-            ScanForStoppedPrograms(index, now, time);
+            // A stop scan follows every matching entry. After the first, every instance left is
+            // in the snapshot and every one added later is too, so the others find nothing.
+            if (!scanned) {
+                ScanForStoppedPrograms(index, now, time);
+                scanned = true;
+            }
         }
     }
-    ScanForStoppedPrograms(index, now, time);
+    // The closing scan, with the last pass's time, finds the stops of a refresh that saw no
+    // watched program; after an earlier scan it too finds nothing.
+    if (!scanned) {
+        ScanForStoppedPrograms(index, now, time);
+    }
 }
 
 void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, std::uint32_t now,
@@ -48,29 +57,24 @@ void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, st
         std::make_unique<WatchedProcess>(WatchedProcess{entry.name, entry.pid, now, now}));
     index.Tracked(record);
     const std::uint32_t idleGap = reference != 0 ? (now - reference) / 1000 : 0;
-    AppendLog(FormatLogLine(time, platform_.workstation.ComputerName(), record.name, entry.pid,
+    AppendLog(FormatLogLine(time, platform.workstation.ComputerName(), record.name, entry.pid,
                             FormatDuration(0), FormatDuration(idleGap)));
 }
 
 void CWatchDlg::ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
                                        const platform::UtcTimeOfDay& time) {
-    if (index.AllRunning()) {
-        return;
-    }
-    bool removedAny = false;
     for (WatchedProcess* record = watchedList.First(); record != nullptr;) {
         WatchedProcess* const next = watchedList.NextAfter(record);
         if (!index.IsRunning(*record)) {
             const std::uint32_t runTime = (record->lastSeenTick - record->firstSeenTick) / 1000;
-            AppendLog(FormatLogLine(time, platform_.workstation.ComputerName(), record->name,
+            AppendLog(FormatLogLine(time, platform.workstation.ComputerName(), record->name,
                                     record->pid, FormatDuration(runTime), FormatDuration(0)));
+            index.Untracked(*record);
             watchedList.Remove(record);
             idleSinceTick = watchedList.Count() == 0 ? now : 0;
-            removedAny = true;
         }
         record = next;
     }
-    index.Scanned(removedAny);
 }
 
 }  // namespace tarnweld

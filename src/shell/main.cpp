@@ -1,8 +1,9 @@
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/NativePlatform.h"
 #include "shell/WatchApp.h"
+#include "ui/FrontEnd.h"
 
 int main(int argc, char** argv) {
-    tarnweld::linux_platform::LinuxPlatform system;
+    tarnweld::platform::NativePlatform system;
     tarnweld::CWatchApp app(system.Interfaces());
-    return app.Run(argc, argv);
+    return app.Run(tarnweld::ui::BuiltFrontEnds(), argc, argv);
 }

@@ -56,16 +56,16 @@ std::string SizeText(std::uint64_t bytes) {
 
 }  // namespace
 
-CDriveList::CDriveList(platform::DriveSystem& system, const DriveKindFlags& flags)
-    : system_(system) {
+CDriveList::CDriveList(platform::DriveSystem& drives, const DriveKindFlags& flags)
+    : system(drives) {
     Enumerate(flags);
 }
 
 int CDriveList::Enumerate(const DriveKindFlags& flags) {
-    if (!system_.LoadSystemLibrary()) {
+    if (!system.LoadSystemLibrary()) {
         return 0;
     }
-    const std::uint32_t mask = system_.GetLogicalDrives();
+    const std::uint32_t mask = system.GetLogicalDrives();
     drives.clear();
 
     const int first =
@@ -76,22 +76,22 @@ int CDriveList::Enumerate(const DriveKindFlags& flags) {
         }
         DriveInfo info;
         info.rootPath = RootPathOf(index);
-        const DriveType type = system_.GetDriveType(info.rootPath);
+        const DriveType type = system.GetDriveType(info.rootPath);
         if (!IsAccepted(type, flags)) {
             continue;
         }
         info.typeName = TypeNameOf(type);
-        info.mountPoint = system_.GetMountPoint(info.rootPath);
+        info.mountPoint = system.GetMountPoint(info.rootPath);
         ReadSizes(info);
         ReadVolumeInfo(info);
         drives.push_back(info);
     }
-    return system_.FreeSystemLibrary();
+    return system.FreeSystemLibrary();
 }
 
 void CDriveList::ReadSizes(DriveInfo& info) {
-    if (system_.FindDiskFreeSpaceEx()) {
-        if (const auto space = system_.GetDiskFreeSpaceEx(info.rootPath)) {
+    if (system.FindDiskFreeSpaceEx()) {
+        if (const auto space = system.GetDiskFreeSpaceEx(info.rootPath)) {
             info.totalText = SizeText(space->totalBytes);
             info.freeText = SizeText(space->totalFreeBytes);
         } else {
@@ -102,7 +102,7 @@ void CDriveList::ReadSizes(DriveInfo& info) {
     }
     std::uint64_t totalBytes = 0;
     std::uint64_t freeBytes = 0;
-    if (const auto space = system_.GetDiskFreeSpace(info.rootPath)) {
+    if (const auto space = system.GetDiskFreeSpace(info.rootPath)) {
         const std::uint64_t clusterBytes =
             std::uint64_t{space->sectorsPerCluster} * space->bytesPerSector;
         totalBytes = space->totalClusters * clusterBytes;
@@ -114,7 +114,7 @@ void CDriveList::ReadSizes(DriveInfo& info) {
 
 void CDriveList::ReadVolumeInfo(DriveInfo& info) {
     const platform::VolumeInformation volume =
-        system_.GetVolumeInformation(info.rootPath).value_or(platform::VolumeInformation{});
+        system.GetVolumeInformation(info.rootPath).value_or(platform::VolumeInformation{});
     info.serialText = std::to_string(volume.serialNumber);
     info.volumeName = volume.volumeName;
     info.fileSystemName = volume.fileSystemName;

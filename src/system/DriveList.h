@@ -27,7 +27,7 @@ public:
 private:
     void ReadSizes(DriveInfo& info);
 
-    platform::DriveSystem& system_;
+    platform::DriveSystem& system;
 };
 
 }  // namespace tarnweld

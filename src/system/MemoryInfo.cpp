@@ -17,12 +17,12 @@ std::string PhysText(std::uint64_t bytes, int decimals) {
 
 }  // namespace
 
-CMemoryInfo::CMemoryInfo(platform::MemorySource& source) : source_(source) {
+CMemoryInfo::CMemoryInfo(platform::MemorySource& memory) : source(memory) {
     Refresh();
 }
 
 void CMemoryInfo::Refresh() {
-    source_.GlobalMemoryStatus(status);
+    source.GlobalMemoryStatus(status);
 }
 
 void CMemoryInfo::CopyFrom(const CMemoryInfo& other) {

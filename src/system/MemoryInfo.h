@@ -23,7 +23,7 @@ public:
     platform::MemoryStatus status;
 
 private:
-    platform::MemorySource& source_;
+    platform::MemorySource& source;
 };
 
 }  // namespace tarnweld

@@ -1,92 +1,66 @@
 #include "ui/BackendChoice.h"
 
-#include <unistd.h>
+#include <algorithm>
+#include <string>
 
-#include <cstdlib>
-#include <iostream>
-
-#include "ui/stream/StreamBackend.h"
-#include "ui/terminal/TerminalBackend.h"
-#ifdef TARNWELD_HAVE_QT
-#include "ui/window/WindowBackend.h"
-#endif
+#include "ui/VisibleText.h"
 
 namespace tarnweld::ui {
 
 namespace {
 
-#ifdef TARNWELD_HAVE_QT
-constexpr bool kWindowBuilt = true;
-#else
-constexpr bool kWindowBuilt = false;
-#endif
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-BackendSurroundings CurrentSurroundings() {
-    BackendSurroundings surroundings;
-    if (const char* requested = std::getenv("TARNWELD_UI")) {
-        surroundings.requested = requested;
+std::string Names(const std::vector<FrontEnd>& frontEnds) {
+    std::string names;
+    for (const FrontEnd& frontEnd : frontEnds) {
+        names += (names.empty() ? "" : ", ") + frontEnd.name;
     }
-    surroundings.display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-    surroundings.windowBuilt = kWindowBuilt;
-    surroundings.outIsTerminal = isatty(STDOUT_FILENO) == 1;
-    return surroundings;
+    return names;
 }
 
-std::unique_ptr<Backend> MakeWindow([[maybe_unused]] int& argc, [[maybe_unused]] char** argv) {
-#ifdef TARNWELD_HAVE_QT
-    return MakeWindowBackend(argc, argv);
-#else
+std::unique_ptr<Backend> Start(const FrontEnd& frontEnd, std::ostream& complaints) {
+    if (auto backend = frontEnd.start()) {
+        return backend;
+    }
+    complaints << "tarnweld: the " << frontEnd.name << " front-end could not be started\n";
     return nullptr;
-#endif
 }
 
 }  // namespace
 
-BackendKind DecideBackend(const BackendSurroundings& surroundings, std::ostream& complaints) {
-    const std::string& requested = surroundings.requested;
-    if (requested == "window" && surroundings.windowBuilt) {
-        return BackendKind::Window;
-    }
-    if (requested == "terminal") {
-        return BackendKind::Terminal;
-    }
-    if (requested == "stream") {
-        return BackendKind::Stream;
-    }
-    if (requested == "window") {
-        complaints << "TARNWELD_UI=window: this build has no window backend\n";
+std::unique_ptr<Backend> ChooseBackend(const std::vector<FrontEnd>& frontEnds,
+                                       std::string_view requested, std::ostream& complaints) {
+    const auto wanted =
+        std::find_if(frontEnds.begin(), frontEnds.end(),
+                     [requested](const FrontEnd& f) { return f.name == requested; });
+    if (wanted != frontEnds.end()) {
+        const Fit fit = wanted->probe();
+        if (fit.kind == Fit::Kind::Suits) {
+            if (auto backend = Start(*wanted, complaints)) {
+                return backend;
+            }
+        } else {
+            complaints << "tarnweld: TARNWELD_UI=" << wanted->name << ": " << fit.reason << '\n';
+        }
     } else if (!requested.empty()) {
-        complaints << "TARNWELD_UI=" << requested
-                   << ": unknown backend, expected window, terminal or stream\n";
+        complaints << "tarnweld: TARNWELD_UI=" << VisibleText(requested, false)
+                   << ": not a front-end of this build (" << Names(frontEnds) << ")\n";
     }
-    if (surroundings.display && surroundings.windowBuilt) {
-        return BackendKind::Window;
-    }
-    return surroundings.outIsTerminal ? BackendKind::Terminal : BackendKind::Stream;
-}
-
-std::unique_ptr<Backend> ChooseBackend(int& argc, char** argv) {
-    const BackendSurroundings surroundings = CurrentSurroundings();
-    BackendKind kind = DecideBackend(surroundings, std::cerr);
-    if (kind == BackendKind::Window) {
-        if (auto window = MakeWindow(argc, argv)) {
-            return window;
+    for (auto frontEnd = frontEnds.begin(); frontEnd != frontEnds.end(); ++frontEnd) {
+        if (frontEnd == wanted) {
+            continue;
         }
-        std::cerr << "tarnweld: the window could not be opened\n";
-        kind = surroundings.outIsTerminal ? BackendKind::Terminal : BackendKind::Stream;
-    }
-    if (kind == BackendKind::Terminal) {
-        if (auto terminal = TerminalBackend::Start()) {
-            return terminal;
+        const Fit fit = frontEnd->probe();
+        if (fit.kind == Fit::Kind::Broken) {
+            complaints << "tarnweld: no " << frontEnd->name << " front-end: " << fit.reason << '\n';
         }
-        std::cerr << "tarnweld: the terminal could not be set up; writing the log as a stream\n";
+        if (fit.kind != Fit::Kind::Suits) {
+            continue;
+        }
+        if (auto backend = Start(*frontEnd, complaints)) {
+            return backend;
+        }
     }
-    return std::make_unique<StreamBackend>(std::cout, std::cerr, surroundings.outIsTerminal);
+    return nullptr;
 }
 
 }  // namespace tarnweld::ui

@@ -2,29 +2,19 @@
 
 #include <memory>
 #include <ostream>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/Backend.h"
+#include "ui/FrontEnd.h"
 
 namespace tarnweld::ui {
 
-enum class BackendKind { Window, Terminal, Stream };
-
-// What the choice of backend depends on.
-struct BackendSurroundings {
-    std::string requested;  // TARNWELD_UI, empty when unset
-    bool display = false;   // DISPLAY or WAYLAND_DISPLAY is set
-    bool windowBuilt = false;
-    bool outIsTerminal = false;
-};
-
-// The window where there is a display and the build has it, else the terminal where standard
-// output is one, else the stream; a request that cannot be met is told on complaints and the
-// choice is made as without it.
-BackendKind DecideBackend(const BackendSurroundings& surroundings, std::ostream& complaints);
-
-// Decides from the environment and makes the backend; the window backend may take its own
-// options out of the arguments.
-std::unique_ptr<Backend> ChooseBackend(int& argc, char** argv);
+// The front-end that was asked for (TARNWELD_UI) where it suits and starts; otherwise the first
+// of the others, in their order, that does. Every request that cannot be met and every
+// front-end passed over although its surroundings pointed at it is told on complaints, in one
+// line each.
+std::unique_ptr<Backend> ChooseBackend(const std::vector<FrontEnd>& frontEnds,
+                                       std::string_view requested, std::ostream& complaints);
 
 }  // namespace tarnweld::ui

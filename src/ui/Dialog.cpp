@@ -4,61 +4,61 @@
 
 namespace tarnweld::ui {
 
-CDialog::CDialog(Backend& backend, DialogTemplate dialog)
-    : backend_(backend), template_(std::move(dialog)) {}
+CDialog::CDialog(Backend& shownBy, DialogTemplate dialog)
+    : backend(shownBy), dialogTemplate(std::move(dialog)) {}
 
 CDialog::~CDialog() = default;
 
 int CDialog::DoModal() {
-    window_ = backend_.CreateDialogWindow(template_);
-    if (!window_) {
+    window = backend.CreateDialogWindow(dialogTemplate);
+    if (!window) {
         return -1;
     }
-    const int result = window_->RunModal(*this);
+    const int result = window->RunModal(*this);
     // The wrappers outlive the window; unbound they read empty instead of dangling.
-    for (CRichEditCtrl* control : bound_) {
+    for (CRichEditCtrl* control : bound) {
         control->Attach(nullptr);
     }
-    bound_.clear();
-    window_.reset();
+    bound.clear();
+    window.reset();
     return result;
 }
 
 void CDialog::EndDialog(int result) {
-    if (window_) {
-        window_->EndDialog(result);
+    if (window) {
+        window->EndDialog(result);
     }
 }
 
 CString CDialog::GetWindowText() const {
-    return window_ ? window_->GetCaption() : CString();
+    return window ? window->GetCaption() : CString();
 }
 
 void CDialog::SetWindowText(std::string_view caption) {
-    if (window_) {
-        window_->SetCaption(caption);
+    if (window) {
+        window->SetCaption(caption);
     }
 }
 
 bool CDialog::SetTimer(unsigned id, unsigned milliseconds) {
-    return window_ && window_->SetTimer(id, milliseconds);
+    return window && window->SetTimer(id, milliseconds);
 }
 
 void CDialog::KillTimer(unsigned id) {
-    if (window_) {
-        window_->KillTimer(id);
+    if (window) {
+        window->KillTimer(id);
     }
 }
 
 void CDialog::SetIcon(IconSize size) {
-    if (window_) {
-        window_->SetIcon(size);
+    if (window) {
+        window->SetIcon(size);
     }
 }
 
 void CDialog::DDX_Control(int id, CRichEditCtrl& control) {
-    control.Attach(window_ ? window_->Control(id) : nullptr);
-    bound_.push_back(&control);
+    control.Attach(window ? window->Control(id) : nullptr);
+    bound.push_back(&control);
 }
 
 bool CDialog::OnInitDialog() {

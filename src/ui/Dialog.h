@@ -14,7 +14,7 @@ namespace tarnweld::ui {
 // A modal dialog run by one of the backends.
 class CDialog : protected DialogEvents {
 public:
-    CDialog(Backend& backend, DialogTemplate dialog);
+    CDialog(Backend& shownBy, DialogTemplate dialog);
     virtual ~CDialog();
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
@@ -40,10 +40,10 @@ protected:
     void OnCancel() override;
 
 private:
-    Backend& backend_;
-    DialogTemplate template_;
-    std::unique_ptr<DialogWindow> window_;
-    std::vector<CRichEditCtrl*> bound_;  // detached when the window goes
+    Backend& backend;
+    DialogTemplate dialogTemplate;
+    std::unique_ptr<DialogWindow> window;
+    std::vector<CRichEditCtrl*> bound;  // detached when the window goes
 };
 
 }  // namespace tarnweld::ui

@@ -15,29 +15,29 @@ namespace tarnweld::ui {
 // cells: the pane of every backend that needs no widget toolkit.
 class ModelPane : public PaneWindow {
 public:
-    explicit ModelPane(const ControlTemplate& control)
-        : control_(control), text_(ControlCells(control).rows) {}
+    explicit ModelPane(const ControlTemplate& controlTemplate)
+        : control(controlTemplate), text(ControlCells(controlTemplate).rows) {}
 
-    int Id() const { return control_.id; }
-    bool ReadOnly() const { return control_.readOnly; }
-    const PaneText& Text() const { return text_; }
-    const std::string& ToolTip() const { return toolTip_; }
+    int Id() const { return control.id; }
+    bool ReadOnly() const { return control.readOnly; }
+    const PaneText& Text() const { return text; }
+    const std::string& ToolTip() const { return toolTip; }
 
-    std::string GetText() const override { return text_.Get(); }
-    void SetText(std::string_view text) override { text_.Set(text); }
-    void AppendText(std::string_view text) override { text_.Append(text); }
-    void LimitLines(std::size_t lines) override { text_.LimitLines(lines); }
-    std::size_t GetTextLength() const override { return text_.Length(); }
-    int LineFromChar(std::size_t index) const override { return text_.LineFromChar(index); }
-    void LineScroll(int lines) override { text_.LineScroll(lines); }
-    void SetToolTip(std::string_view text) override { toolTip_ = text; }
+    std::string GetText() const override { return text.Get(); }
+    void SetText(std::string_view newText) override { text.Set(newText); }
+    void AppendText(std::string_view added) override { text.Append(added); }
+    void LimitLines(std::size_t lines) override { text.LimitLines(lines); }
+    std::size_t GetTextLength() const override { return text.Length(); }
+    int LineFromChar(std::size_t index) const override { return text.LineFromChar(index); }
+    void LineScroll(int lines) override { text.LineScroll(lines); }
+    void SetToolTip(std::string_view tip) override { toolTip = tip; }
 
 protected:
-    ControlTemplate control_;
-    PaneText text_;
+    ControlTemplate control;
+    PaneText text;
 
 private:
-    std::string toolTip_;
+    std::string toolTip;
 };
 
 }  // namespace tarnweld::ui

@@ -12,7 +12,7 @@ namespace tarnweld::ui {
 // constant time per byte, so a log with a line limit runs for ever in bounded memory.
 class PaneText {
 public:
-    explicit PaneText(int visibleLines = 1);
+    explicit PaneText(int linesInView = 1);
 
     std::string Get() const;
     // Like a text control, a new text scrolls back to the first line.
@@ -20,7 +20,7 @@ public:
     void Append(std::string_view text);
     // Keeps at most this many of the newest lines; 0 keeps every line.
     void LimitLines(std::size_t lines);
-    std::size_t Length() const { return buffer_.size() - start_; }
+    std::size_t Length() const { return buffer.size() - start; }
 
     // Zero-based line of the character at this index; an index at or past the end gives the
     // last line, which is the empty one after a final line feed.
@@ -32,8 +32,8 @@ public:
 
     // Scrolls by this many lines, never so far that the view shows less than it could.
     void LineScroll(int lines);
-    int TopLine() const { return topLine_; }
-    int VisibleLines() const { return visibleLines_; }
+    int TopLine() const { return topLine; }
+    int VisibleLines() const { return visibleLines; }
 
 private:
     void DropOldestLines();
@@ -41,15 +41,15 @@ private:
     std::size_t LineStart(int index) const;
     int MaxTopLine() const;
 
-    std::string buffer_;      // live text starts at start_; bytes before it are dropped lines
-    std::size_t start_ = 0;   // index in buffer_ of the first live byte
-    std::size_t erased_ = 0;  // bytes cut from the front of buffer_ so far
+    std::string buffer;      // live text starts at start; bytes before it are dropped lines
+    std::size_t start = 0;   // index in buffer of the first live byte
+    std::size_t erased = 0;  // bytes cut from the front of buffer so far
     // Positions of the live line feeds, counted from the first byte ever held, so that
-    // cutting the front of buffer_ leaves them valid.
-    std::deque<std::size_t> lineFeeds_;
-    std::size_t lineLimit_ = 0;
-    int visibleLines_;
-    int topLine_ = 0;
+    // cutting the front of buffer leaves them valid.
+    std::deque<std::size_t> lineFeeds;
+    std::size_t lineLimit = 0;
+    int visibleLines;
+    int topLine = 0;
 };
 
 }  // namespace tarnweld::ui

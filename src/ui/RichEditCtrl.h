@@ -11,7 +11,7 @@ namespace tarnweld::ui {
 // Wrapper of one pane, bound to its control while the dialog runs; unbound it reads empty.
 class CRichEditCtrl {
 public:
-    void Attach(PaneWindow* pane) { pane_ = pane; }
+    void Attach(PaneWindow* control) { pane = control; }
 
     CString GetWindowText() const;
     void SetWindowText(std::string_view text);
@@ -23,7 +23,7 @@ public:
     void SetToolTip(std::string_view text);
 
 private:
-    PaneWindow* pane_ = nullptr;
+    PaneWindow* pane = nullptr;
 };
 
 }  // namespace tarnweld::ui

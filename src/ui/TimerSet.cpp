@@ -13,15 +13,15 @@ constexpr std::chrono::milliseconds kShortestInterval{10};
 
 void TimerSet::Set(unsigned id, unsigned milliseconds, Clock::time_point now) {
     const auto interval = std::max(std::chrono::milliseconds(milliseconds), kShortestInterval);
-    timers_[id] = Timer{interval, now + interval};
+    timers[id] = Timer{interval, now + interval};
 }
 
 int TimerSet::WaitMilliseconds(Clock::time_point now) const {
-    if (timers_.empty()) {
+    if (timers.empty()) {
         return -1;
     }
     const auto next =
-        std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
+        std::min_element(timers.begin(), timers.end(), [](const auto& a, const auto& b) {
             return a.second.due < b.second.due;
         })->second.due;
     if (next <= now) {
@@ -33,7 +33,7 @@ int TimerSet::WaitMilliseconds(Clock::time_point now) const {
 
 std::vector<unsigned> TimerSet::TakeDue(Clock::time_point now) {
     std::vector<unsigned> due;
-    for (auto& [id, timer] : timers_) {
+    for (auto& [id, timer] : timers) {
         if (timer.due > now) {
             continue;
         }

@@ -15,8 +15,8 @@ public:
     // Replaces a timer of the same id. Like the system's timers, nothing runs more often than
     // every 10 ms.
     void Set(unsigned id, unsigned milliseconds, Clock::time_point now);
-    void Kill(unsigned id) { timers_.erase(id); }
-    bool Has(unsigned id) const { return timers_.contains(id); }
+    void Kill(unsigned id) { timers.erase(id); }
+    bool Has(unsigned id) const { return timers.contains(id); }
 
     // Milliseconds until the next timer is due, rounded up; -1 when there is none, as poll
     // takes it.
@@ -29,7 +29,7 @@ private:
         std::chrono::milliseconds interval;
         Clock::time_point due;
     };
-    std::map<unsigned, Timer> timers_;
+    std::map<unsigned, Timer> timers;
 };
 
 }  // namespace tarnweld::ui

@@ -1,21 +1,29 @@
 #include "ui/WinApp.h"
 
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <utility>
 
 #include "ui/BackendChoice.h"
 
 namespace tarnweld::ui {
 
-int CWinApp::Run(int argc, char** argv) {
-    const std::unique_ptr<Backend> backend = ChooseBackend(argc, argv);
-    return Run(*backend, std::vector<std::string>(argv, argv + argc));
+int CWinApp::Run(const std::vector<FrontEnd>& frontEnds, int argc, char** argv) {
+    const char* requested = std::getenv("TARNWELD_UI");
+    const std::unique_ptr<Backend> chosen =
+        ChooseBackend(frontEnds, requested != nullptr ? requested : "", std::cerr);
+    if (!chosen) {
+        return EXIT_FAILURE;
+    }
+    return Run(*chosen, std::vector<std::string>(argv, argv + argc));
 }
 
-int CWinApp::Run(Backend& backend, std::vector<std::string> arguments) {
-    backend_ = &backend;
-    arguments_ = std::move(arguments);
+int CWinApp::Run(Backend& shownBy, std::vector<std::string> commandLine) {
+    backend = &shownBy;
+    arguments = std::move(commandLine);
     InitInstance();  // the dialog's modal run was the whole program, whatever this says
-    backend_ = nullptr;
+    backend = nullptr;
     return 0;
 }
 

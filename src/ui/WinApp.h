@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/Backend.h"
+#include "ui/FrontEnd.h"
 
 namespace tarnweld::ui {
 
@@ -13,21 +13,22 @@ class CWinApp {
 public:
     virtual ~CWinApp() = default;
 
-    // Chooses the backend from the environment and runs InitInstance; returns the exit status.
-    int Run(int argc, char** argv);
+    // Chooses one of the front-ends (TARNWELD_UI may ask for one) and runs InitInstance on it;
+    // returns the exit status.
+    int Run(const std::vector<FrontEnd>& frontEnds, int argc, char** argv);
     // Runs InitInstance on the given backend and arguments (element 0 the program).
-    int Run(Backend& backend, std::vector<std::string> arguments);
+    int Run(Backend& shownBy, std::vector<std::string> commandLine);
 
-    const std::vector<std::string>& Arguments() const { return arguments_; }
-    Backend& GetBackend() { return *backend_; }
+    const std::vector<std::string>& Arguments() const { return arguments; }
+    Backend& GetBackend() { return *backend; }
 
 protected:
     // Start-up; false ends the program, as it has no message loop of its own.
     virtual bool InitInstance() = 0;
 
 private:
-    Backend* backend_ = nullptr;
-    std::vector<std::string> arguments_;
+    Backend* backend = nullptr;
+    std::vector<std::string> arguments;
 };
 
 }  // namespace tarnweld::ui

@@ -122,8 +122,8 @@ TEST(CpuSpeedTest, RecordedSpeedMethod) {
 // Answers each method from a script and logs the calls.
 class ScriptedSpeed : public CCpuInfo {
 public:
-    ScriptedSpeed(SpeedBench& bench, std::vector<std::uint32_t> results)
-        : CCpuInfo(bench.processor, bench.scheduler, false, true), results(std::move(results)) {}
+    ScriptedSpeed(SpeedBench& bench, std::vector<std::uint32_t> answers)
+        : CCpuInfo(bench.processor, bench.scheduler, false, true), results(std::move(answers)) {}
 
     std::uint32_t SpeedFromPerfCounter() override { return Answer("perf counter", 0); }
     std::uint32_t SpeedFromRegistry() override { return Answer("registry", 1); }

@@ -145,7 +145,7 @@ TEST_P(ProcessorDumpTest, NameVendorCachesAndSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Processors, ProcessorDumpTest, ::testing::ValuesIn(Processors()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& instance) { return instance.param.label; });
 
 }  // namespace
 }  // namespace tarnweld

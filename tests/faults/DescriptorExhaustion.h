@@ -14,36 +14,36 @@ namespace tarnweld::testing {
 class DescriptorExhaustion {
 public:
     explicit DescriptorExhaustion(int leaveFree) {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit lowered = saved_;
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
         // A low limit, so that filling it is quick.
-        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, kLimit);
+        lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, kLimit);
         setrlimit(RLIMIT_NOFILE, &lowered);
         for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
-            held_.push_back(fd);
+            held.push_back(fd);
         }
-        for (int i = 0; i < leaveFree && !held_.empty(); ++i) {
-            close(held_.back());
-            held_.pop_back();
+        for (int i = 0; i < leaveFree && !held.empty(); ++i) {
+            close(held.back());
+            held.pop_back();
         }
     }
     DescriptorExhaustion(const DescriptorExhaustion&) = delete;
     DescriptorExhaustion& operator=(const DescriptorExhaustion&) = delete;
     ~DescriptorExhaustion() {
-        for (const int fd : held_) {
+        for (const int fd : held) {
             close(fd);
         }
-        setrlimit(RLIMIT_NOFILE, &saved_);
+        setrlimit(RLIMIT_NOFILE, &saved);
     }
 
     // False when the process had none to take in the first place.
-    bool Holding() const { return !held_.empty(); }
+    bool Holding() const { return !held.empty(); }
 
 private:
     static constexpr rlim_t kLimit = 1024;
 
-    rlimit saved_{};
-    std::vector<int> held_;
+    rlimit saved{};
+    std::vector<int> held;
 };
 
 }  // namespace tarnweld::testing

@@ -18,8 +18,9 @@
 #include "FaultHarness.h"
 #include "fakes/FakeDriveSystem.h"
 #include "fakes/FakeMemorySource.h"
-#include "platform/TempDirectory.h"
 #include "platform/linux/ProcWalk.h"
+#include "support/ProcessCollector.h"
+#include "support/TempDirectory.h"
 
 namespace tarnweld::testing {
 namespace {
@@ -32,21 +33,6 @@ void AddProcess(const fs::path& root, std::uint32_t pid, const std::string& name
     std::ofstream(root / std::to_string(pid) / "stat")
         << pid << " (" << name << ") S 1 " << pid << " 0 -1 4194560\n";
 }
-
-class Collector : public platform::ProcessVisitor {
-public:
-    bool OnProcessFound(std::string_view name, std::uint32_t pid) override {
-        found.emplace_back(std::string(name), pid);
-        return true;
-    }
-
-    bool Has(std::uint32_t pid) const {
-        return std::any_of(found.begin(), found.end(),
-                           [pid](const auto& process) { return process.second == pid; });
-    }
-
-    std::vector<std::pair<std::string, std::uint32_t>> found;
-};
 
 // While the proc root is gone or not a directory, every tracked instance is kept and nothing is
 // written; once it is back, the instances that ended meanwhile stop with the run time they
@@ -91,22 +77,22 @@ TEST(ProcEntriesVanishing, EntriesGoneBetweenTheListingAndTheReadAreLeftOut) {
         AddProcess(dir.path(), pid, "short-lived");
     }
 
-    class Vanishing : public Collector {
+    class Vanishing final : public ProcessCollector {
     public:
-        explicit Vanishing(fs::path root) : root_(std::move(root)) {}
+        explicit Vanishing(fs::path procRoot) : root(std::move(procRoot)) {}
         bool OnProcessFound(std::string_view name, std::uint32_t pid) override {
             if (found.empty()) {
-                for (const auto& entry : fs::directory_iterator(root_)) {
+                for (const auto& entry : fs::directory_iterator(root)) {
                     if (entry.path().filename() != std::to_string(pid)) {
                         fs::remove_all(entry.path());
                     }
                 }
             }
-            return Collector::OnProcessFound(name, pid);
+            return ProcessCollector::OnProcessFound(name, pid);
         }
 
     private:
-        fs::path root_;
+        fs::path root;
     } visitor(dir.path());
 
     ProcWalk walk(dir.path().string());
@@ -133,7 +119,7 @@ TEST(ProcEntriesVanishing, WalksOfThisMachineSucceedWhileProcessesComeAndGo) {
     const auto self = static_cast<std::uint32_t>(getpid());
     for (int walkNumber = 0; walkNumber < 30; ++walkNumber) {
         ProcWalk walk;
-        Collector collector;
+        ProcessCollector collector;
         EXPECT_TRUE(walk.EnumerateProcesses(collector)) << "walk " << walkNumber;
         EXPECT_TRUE(collector.Has(self)) << "walk " << walkNumber;
     }
@@ -147,18 +133,18 @@ TEST(ProcEntriesVanishing, WalksOfThisMachineSucceedWhileProcessesComeAndGo) {
 class OwnName {
 public:
     OwnName() {
-        prctl(PR_GET_NAME, saved_);
+        prctl(PR_GET_NAME, saved);
         prctl(PR_SET_NAME, name.c_str());
     }
     OwnName(const OwnName&) = delete;
     OwnName& operator=(const OwnName&) = delete;
-    ~OwnName() { prctl(PR_SET_NAME, saved_); }
+    ~OwnName() { prctl(PR_SET_NAME, saved); }
 
     const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
     const std::string name = "twf-" + std::to_string(pid);
 
 private:
-    char saved_[16] = {};
+    char saved[16] = {};
 };
 
 // With no descriptor left, the walk cannot open /proc and fails; with one left, it opens /proc

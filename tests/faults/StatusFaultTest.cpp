@@ -17,10 +17,10 @@
 #include "FaultHarness.h"
 #include "fakes/FakeMemorySource.h"
 #include "fakes/FakeProcessSource.h"
-#include "platform/TempDirectory.h"
 #include "platform/linux/BoundedStatvfs.h"
 #include "platform/linux/LinuxDriveSystem.h"
 #include "platform/linux/LinuxMemorySource.h"
+#include "support/TempDirectory.h"
 #include "system/MemoryInfo.h"
 
 namespace tarnweld::testing {
@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenMeminfo{"beyond 64 bits",
                                     "MemTotal: 99999999999999999999 kB\n"
                                     "MemAvailable: 99999999999999999999 kB\n"}),
-    [](const auto& info) {
-        std::string name = info.param.fault;
+    [](const auto& instance) {
+        std::string name = instance.param.fault;
         std::erase(name, ' ');
         return name;
     });

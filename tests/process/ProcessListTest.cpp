@@ -115,7 +115,7 @@ TEST_F(ProcessListTest, OneRecordList) {
 }
 
 struct RemoveCase {
-    int position;
+    std::size_t position;
     Names afterAppendingD;
 };
 
@@ -174,7 +174,7 @@ TEST_F(ProcessListTest, RemoveOfARecordNotInTheListLeavesEverythingAlone) {
 
 // Counts the records destroyed, to see who frees them.
 struct Counted {
-    explicit Counted(int& destroyed) : destroyed(destroyed) {}
+    explicit Counted(int& counter) : destroyed(counter) {}
     Counted(const Counted&) = delete;
     Counted& operator=(const Counted&) = delete;
     ~Counted() { ++destroyed; }

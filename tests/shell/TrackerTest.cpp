@@ -137,7 +137,7 @@ class LiteralTracker {
 public:
     std::string Refresh(std::uint32_t now, const std::vector<FakeProcess>& snapshot,
                         const std::vector<std::string>& watched) {
-        log_.clear();
+        log.clear();
         for (const std::string& name : watched) {
             for (const FakeProcess& entry : snapshot) {
                 if (SameWithoutCase(entry.name, name)) {
@@ -147,7 +147,7 @@ public:
             }
         }
         Scan(snapshot, now);
-        return log_;
+        return log;
     }
 
 private:
@@ -165,48 +165,48 @@ private:
     }
 
     void Track(const FakeProcess& entry, std::uint32_t now) {
-        for (Record& record : records_) {
+        for (Record& record : records) {
             if (record.name == entry.name && record.pid == entry.pid) {
                 record.last = now;
                 return;
             }
         }
         std::uint32_t reference = 0;
-        for (const Record& record : records_) {
+        for (const Record& record : records) {
             if (record.name == entry.name) {
                 reference = std::max(reference, record.last);
             }
         }
         if (reference == 0) {
-            reference = idleSince_;
+            reference = idleSince;
         }
-        records_.push_back({entry.name, entry.pid, now, now});
+        records.push_back({entry.name, entry.pid, now, now});
         const std::uint32_t gap = reference != 0 ? (now - reference) / 1000 : 0;
-        log_ += FormatLogLine({12, 34, 56}, "WORKSTATION", entry.name, entry.pid, "00:00:00",
-                              FormatDuration(gap));
+        log += FormatLogLine({12, 34, 56}, "WORKSTATION", entry.name, entry.pid, "00:00:00",
+                             FormatDuration(gap));
     }
 
     void Scan(const std::vector<FakeProcess>& snapshot, std::uint32_t now) {
-        for (std::size_t index = 0; index < records_.size(); ++index) {
-            const Record& record = records_[index];
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            const Record& record = records[index];
             bool running = false;
             for (const FakeProcess& entry : snapshot) {
                 running = running || (entry.name == record.name && entry.pid == record.pid);
             }
             if (!running) {
-                log_ +=
+                log +=
                     FormatLogLine({12, 34, 56}, "WORKSTATION", record.name, record.pid,
                                   FormatDuration((record.last - record.first) / 1000), "00:00:00");
-                records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
-                idleSince_ = records_.empty() ? now : 0;
+                records.erase(records.begin() + static_cast<std::ptrdiff_t>(index));
+                idleSince = records.empty() ? now : 0;
                 index = static_cast<std::size_t>(-1);
             }
         }
     }
 
-    std::vector<Record> records_;
-    std::uint32_t idleSince_ = 0;
-    std::string log_;
+    std::vector<Record> records;
+    std::uint32_t idleSince = 0;
+    std::string log;
 };
 
 // Random churn with reused pids, names in several cases, a name watched twice and a tick count
@@ -220,7 +220,9 @@ TEST_F(Tracker, WritesExactlyWhatTheLiteralReadingWritesUnderRandomChurn) {
     for (unsigned seed = 1; seed <= 8; ++seed) {
         ShellHarness run;
         LiteralTracker literal;
-        std::mt19937 random(seed);
+        auto random = [engine = std::mt19937(seed)]() mutable {
+            return static_cast<std::uint32_t>(engine());
+        };
         run.Run(commandLine, [&](ui::MemoryDialogWindow& window) {
             std::uint32_t tick = 0xFFFF'0000U;
             std::vector<FakeProcess> running;
@@ -228,7 +230,8 @@ TEST_F(Tracker, WritesExactlyWhatTheLiteralReadingWritesUnderRandomChurn) {
                 std::erase_if(running, [&](const FakeProcess&) { return random() % 4 == 0; });
                 for (unsigned added = random() % 4; added > 0; --added) {
                     const std::uint32_t pid = 1 + random() % 12;
-                    running.insert(running.begin() + random() % (running.size() + 1),
+                    running.insert(running.begin() +
+                                       static_cast<std::ptrdiff_t>(random() % (running.size() + 1)),
                                    {names[random() % names.size()], pid});
                 }
                 tick += random() % 8 == 0 ? random() : random() % 5000;

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include "shell/WatchDlgTemplate.h"
-#include "ui/memory/MemoryBackend.h"
 
 namespace tarnweld::testing {
 
@@ -23,26 +18,5 @@ inline std::string StopLine(const std::string& name, std::uint32_t pid, const ch
     return "12:34:56\tWORKSTATION\t" + name + " (" + std::to_string(pid) + ")\t" + runTime +
            "\t00:00:00";
 }
-
-// Reads the main window's log a refresh at a time.
-class LogReader {
-public:
-    // The lines that came since the last call.
-    Lines NewLines(const ui::MemoryDialogWindow& window) {
-        Lines lines;
-        std::istringstream log(window.PaneText(kIdLogPane));
-        std::string line;
-        for (std::size_t index = 0; std::getline(log, line); ++index) {
-            if (index >= linesSeen_) {
-                lines.push_back(line);
-            }
-        }
-        linesSeen_ += lines.size();
-        return lines;
-    }
-
-private:
-    std::size_t linesSeen_ = 0;
-};
 
 }  // namespace tarnweld::testing

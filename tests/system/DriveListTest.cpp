@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                              DiskFreeSpace{8, 512, 4'000'000, 4'000'000}, "15.26 GB", "15.26 GB"},
                     SizeCase{"BasicFails", false, DiskFreeSpaceEx{1, 1, 1}, std::nullopt,
                              "0.00 bytes", "0.00 bytes"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---- selection ---------------------------------------------------------------------------
 

@@ -56,16 +56,16 @@ protected:
 
 class GlobalLocaleGuard {
 public:
-    GlobalLocaleGuard() : saved_(std::locale()) {}
+    GlobalLocaleGuard() : saved(std::locale()) {}
     GlobalLocaleGuard(const GlobalLocaleGuard&) = delete;
     GlobalLocaleGuard& operator=(const GlobalLocaleGuard&) = delete;
     ~GlobalLocaleGuard() {
-        std::locale::global(saved_);
+        std::locale::global(saved);
         std::setlocale(LC_ALL, "C");
     }
 
 private:
-    std::locale saved_;
+    std::locale saved;
 };
 
 TEST(FormatByteCount, IgnoresTheGlobalLocale) {

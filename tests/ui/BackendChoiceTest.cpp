@@ -2,40 +2,69 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/MemoryBackend.h"
 
 namespace tarnweld::ui {
 namespace {
 
-TEST(BackendChoiceTest, RequestDisplayBuildAndTerminalDecide) {
+// A backend that tells which front-end made it.
+class NamedBackend final : public MemoryBackend {
+public:
+    explicit NamedBackend(std::string frontEnd) : name(std::move(frontEnd)) {}
+    const std::string name;
+};
+
+struct Surroundings {
+    Fit window;
+    Fit terminal;
+    bool windowStarts = true;
+};
+
+std::vector<FrontEnd> FrontEnds(const Surroundings& here) {
+    const auto make = [](const std::string& name, Fit fit, bool starts) {
+        return FrontEnd{name, [fit] { return fit; },
+                        [name, starts]() -> std::unique_ptr<Backend> {
+                            return starts ? std::make_unique<NamedBackend>(name) : nullptr;
+                        }};
+    };
+    return {make("window", here.window, here.windowStarts), make("terminal", here.terminal, true),
+            make("stream", Fit::Suits(), true)};
+}
+
+TEST(BackendChoiceTest, RequestFirstThenTheOrderOfPreference) {
     struct Case {
         const char* requested;
-        bool display;
-        bool windowBuilt;
-        bool outIsTerminal;
-        BackendKind kind;
+        Surroundings here;
+        const char* chosen;
         const char* complaint;  // a part of it, or empty for none
     };
-    using enum BackendKind;
+    const Fit suits = Fit::Suits();
+    const Fit absent = Fit::Absent("nothing here");
+    const Fit broken = Fit::Broken("the display :99 does not answer");
     const Case cases[] = {
-        {"", true, true, true, Window, ""},
-        {"", true, false, true, Terminal, ""},
-        {"", false, true, true, Terminal, ""},
-        {"", false, true, false, Stream, ""},
-        {"stream", true, true, true, Stream, ""},
-        {"terminal", false, false, false, Terminal, ""},
-        {"window", false, true, false, Window, ""},
-        {"window", true, false, false, Stream, "no window backend"},
-        {"window", false, false, true, Terminal, "no window backend"},
-        {"curses", false, false, true, Terminal, "TARNWELD_UI=curses"},
-        {"Stream", true, true, false, Window, "unknown"},
+        {"", {suits, suits}, "window", ""},
+        {"", {absent, suits}, "terminal", ""},
+        {"", {absent, absent}, "stream", ""},
+        {"", {broken, suits}, "terminal", "no window front-end: the display :99 does not answer"},
+        {"", {suits, suits, false}, "terminal", "window front-end could not be started"},
+        {"stream", {suits, suits}, "stream", ""},
+        {"terminal", {suits, suits}, "terminal", ""},
+        {"window", {absent, suits}, "terminal", "TARNWELD_UI=window: nothing here"},
+        {"window", {broken, absent}, "stream", "TARNWELD_UI=window: the display :99"},
+        {"curses", {absent, suits}, "terminal", "TARNWELD_UI=curses: not a front-end"},
+        {"Stream", {suits, suits}, "window", "(window, terminal, stream)"},
+        {"\x1b]0;x\x07", {absent, absent}, "stream", "TARNWELD_UI=\\x1b]0;x\\x07:"},
     };
     for (const Case& c : cases) {
         std::ostringstream complaints;
-        const BackendKind kind =
-            DecideBackend({c.requested, c.display, c.windowBuilt, c.outIsTerminal}, complaints);
-        EXPECT_EQ(kind, c.kind) << c.requested << " " << c.display << c.windowBuilt
-                                << c.outIsTerminal;
+        const auto backend = ChooseBackend(FrontEnds(c.here), c.requested, complaints);
+        ASSERT_NE(backend, nullptr);
+        EXPECT_EQ(dynamic_cast<NamedBackend&>(*backend).name, c.chosen) << c.requested;
         if (*c.complaint == '\0') {
             EXPECT_EQ(complaints.str(), "") << c.requested;
         } else {

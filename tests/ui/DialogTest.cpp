@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/MemoryBackend.h"
 #include "ui/WinApp.h"
-#include "ui/memory/MemoryBackend.h"
 
 namespace tarnweld::ui {
 namespace {
@@ -20,7 +20,7 @@ DialogTemplate TwoPanes() {
 
 class TestDialog : public CDialog {
 public:
-    explicit TestDialog(Backend& backend) : CDialog(backend, TwoPanes()) {}
+    explicit TestDialog(Backend& shownBy) : CDialog(shownBy, TwoPanes()) {}
 
     CRichEditCtrl log;
     CRichEditCtrl edit;

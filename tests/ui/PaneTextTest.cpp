@@ -75,7 +75,9 @@ TEST(PaneTextTest, VeryLongLogKeepsItsNewestLinesWithinTheBound) {
 
 // Every operation against a plain string that is rewritten in full, as a text control would.
 TEST(PaneTextTest, MatchesAPlainStringModel) {
-    std::mt19937 random(7);
+    auto random = [engine = std::mt19937(7)]() mutable {
+        return static_cast<std::uint32_t>(engine());
+    };
     PaneText text;
     std::string model;
     std::size_t limit = 0;

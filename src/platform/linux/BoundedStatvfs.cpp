@@ -22,20 +22,20 @@ struct BoundedStatvfs::Call {
     struct statvfs figures {};
 };
 
-BoundedStatvfs::BoundedStatvfs(std::chrono::milliseconds timeout, StatFunction stat)
-    : timeout_(timeout), stat_(std::move(stat)) {}
+BoundedStatvfs::BoundedStatvfs(std::chrono::milliseconds wait, StatFunction function)
+    : timeout(wait), stat(std::move(function)) {}
 
 std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
-    if (const auto previous = stuck_.find(path); previous != stuck_.end()) {
+    if (const auto previous = stuck.find(path); previous != stuck.end()) {
         if (!previous->second->IsDone()) {
             return std::nullopt;
         }
-        stuck_.erase(previous);
+        stuck.erase(previous);
     }
 
     auto call = std::make_shared<Call>();
     try {
-        std::thread([call, stat = stat_, path] {
+        std::thread([call, stat = stat, path] {
             struct statvfs figures {};
             const int result = stat(path.c_str(), &figures);
             const std::lock_guard lock(call->mutex);
@@ -49,9 +49,9 @@ std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
     }
 
     std::unique_lock lock(call->mutex);
-    if (!call->finished.wait_for(lock, timeout_, [&call] { return call->done; })) {
+    if (!call->finished.wait_for(lock, timeout, [&call] { return call->done; })) {
         lock.unlock();
-        stuck_.emplace(path, std::move(call));
+        stuck.emplace(path, std::move(call));
         return std::nullopt;
     }
     if (call->result != 0) {

@@ -26,9 +26,9 @@ public:
 private:
     struct Call;
 
-    std::chrono::milliseconds timeout_;
-    StatFunction stat_;
-    std::map<std::string, std::shared_ptr<Call>> stuck_;
+    std::chrono::milliseconds timeout;
+    StatFunction stat;
+    std::map<std::string, std::shared_ptr<Call>> stuck;
 };
 
 }  // namespace tarnweld::linux_platform

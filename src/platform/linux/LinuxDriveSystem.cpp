@@ -25,13 +25,13 @@ std::uint32_t Saturated32(std::uint64_t value) {
 
 }  // namespace
 
-LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths paths) : paths_(std::move(paths)) {}
+LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths where) : paths(std::move(where)) {}
 
 // The queries are system calls; what must be there for an inventory is the mount table, read
 // once for the whole of it. Without one, the previous inventory stands.
 bool LinuxDriveSystem::LoadSystemLibrary() {
-    table_ = MountTable::Read(paths_.mountInfo, paths_.sysRoot);
-    return table_.has_value();
+    table = MountTable::Read(paths.mountInfo, paths.sysRoot);
+    return table.has_value();
 }
 
 bool LinuxDriveSystem::FindDiskFreeSpaceEx() {
@@ -43,7 +43,7 @@ int LinuxDriveSystem::FreeSystemLibrary() {
 }
 
 std::uint32_t LinuxDriveSystem::GetLogicalDrives() {
-    return table_ ? table_->DriveMask() : 0;
+    return table ? table->DriveMask() : 0;
 }
 
 platform::DriveType LinuxDriveSystem::GetDriveType(const std::string& rootPath) {
@@ -90,7 +90,7 @@ std::optional<platform::VolumeInformation> LinuxDriveSystem::GetVolumeInformatio
     }
     platform::VolumeInformation volume;
     if (drive->source.starts_with("/dev/")) {
-        volume.volumeName = FindVolumeLabel(paths_.labelDir, drive->source);
+        volume.volumeName = FindVolumeLabel(paths.labelDir, drive->source);
     }
     volume.serialNumber = static_cast<std::uint32_t>(figures->f_fsid);
     volume.fileSystemName = drive->fileSystemType;
@@ -102,7 +102,7 @@ const DriveMount* LinuxDriveSystem::FindDrive(const std::string& rootPath) {
     if (!letter) {
         return nullptr;
     }
-    return table_ ? table_->Find(*letter) : nullptr;
+    return table ? table->Find(*letter) : nullptr;
 }
 
 // A server that is gone can block statvfs for minutes; local file systems answer at once.
@@ -112,7 +112,7 @@ std::optional<struct statvfs> LinuxDriveSystem::StatVolume(const std::string& ro
         return std::nullopt;
     }
     if (drive->type == platform::DriveType::Remote) {
-        return networkStat_.Query(drive->mountPoint);
+        return networkStat.Query(drive->mountPoint);
     }
     struct statvfs figures {};
     if (statvfs(drive->mountPoint.c_str(), &figures) != 0) {

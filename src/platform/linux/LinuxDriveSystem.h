@@ -39,9 +39,9 @@ private:
     const DriveMount* FindDrive(const std::string& rootPath);
     std::optional<struct statvfs> StatVolume(const std::string& rootPath);
 
-    LinuxDrivePaths paths_;
-    std::optional<MountTable> table_;
-    BoundedStatvfs networkStat_;
+    LinuxDrivePaths paths;
+    std::optional<MountTable> table;
+    BoundedStatvfs networkStat;
 };
 
 }  // namespace tarnweld::linux_platform

@@ -19,18 +19,17 @@ constexpr std::size_t kBufferSize = 8192;
 
 }  // namespace
 
-LinuxMemorySource::LinuxMemorySource(std::string meminfoPath)
-    : meminfoPath_(std::move(meminfoPath)) {}
+LinuxMemorySource::LinuxMemorySource(std::string path) : meminfoPath(std::move(path)) {}
 
 void LinuxMemorySource::GlobalMemoryStatus(platform::MemoryStatus& status) {
     std::array<char, kBufferSize> buffer{};
-    const FileDescriptor file(open(meminfoPath_.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(open(meminfoPath.c_str(), O_RDONLY | O_CLOEXEC));
     const ssize_t length = file.get() < 0 ? -1 : read(file.get(), buffer.data(), buffer.size());
     const std::string_view text(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
     if (const auto reading = ParseMeminfo(text)) {
-        lastReading_ = *reading;
+        lastReading = *reading;
     }
-    status = lastReading_;
+    status = lastReading;
 }
 
 }  // namespace tarnweld::linux_platform

@@ -15,8 +15,8 @@ public:
     void GlobalMemoryStatus(platform::MemoryStatus& status) override;
 
 private:
-    std::string meminfoPath_;
-    platform::MemoryStatus lastReading_;
+    std::string meminfoPath;
+    platform::MemoryStatus lastReading;
 };
 
 }  // namespace tarnweld::linux_platform

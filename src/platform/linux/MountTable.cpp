@@ -183,7 +183,7 @@ std::optional<MountTable> MountTable::Read(const std::string& mountInfoPath,
     }
     MountTable table;
     std::vector<const MountEntry*> lettered = {&*root};
-    table.drives_.push_back(Lettered(kRootLetter, *root, sysRoot));
+    table.drives.push_back(Lettered(kRootLetter, *root, sysRoot));
 
     char next = kRootLetter + 1;
     for (const MountEntry& entry : entries) {
@@ -197,23 +197,23 @@ std::optional<MountTable> MountTable::Read(const std::string& mountInfoPath,
             continue;
         }
         lettered.push_back(&entry);
-        table.drives_.push_back(Lettered(next++, entry, sysRoot));
+        table.drives.push_back(Lettered(next++, entry, sysRoot));
     }
     return table;
 }
 
 std::uint32_t MountTable::DriveMask() const {
     std::uint32_t mask = 0;
-    for (const DriveMount& drive : drives_) {
+    for (const DriveMount& drive : drives) {
         mask |= std::uint32_t{1} << (drive.letter - 'A');
     }
     return mask;
 }
 
 const DriveMount* MountTable::Find(char letter) const {
-    const auto drive = std::find_if(drives_.begin(), drives_.end(),
+    const auto drive = std::find_if(drives.begin(), drives.end(),
                                     [letter](const DriveMount& d) { return d.letter == letter; });
-    return drive != drives_.end() ? &*drive : nullptr;
+    return drive != drives.end() ? &*drive : nullptr;
 }
 
 }  // namespace tarnweld::linux_platform

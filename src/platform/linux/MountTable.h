@@ -32,10 +32,10 @@ public:
     std::uint32_t DriveMask() const;
     // Null when the letter is not in use.
     const DriveMount* Find(char letter) const;
-    const std::vector<DriveMount>& Drives() const { return drives_; }
+    const std::vector<DriveMount>& Drives() const { return drives; }
 
 private:
-    std::vector<DriveMount> drives_;
+    std::vector<DriveMount> drives;
 };
 
 }  // namespace tarnweld::linux_platform

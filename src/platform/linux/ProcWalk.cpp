@@ -30,15 +30,15 @@ using Directory = std::unique_ptr<DIR, DirectoryCloser>;
 class ProcessPath {
 public:
     ProcessPath(std::string_view pidName, std::string_view file) {
-        char* out = std::copy(pidName.begin(), pidName.end(), text_.data());
+        char* out = std::copy(pidName.begin(), pidName.end(), text.data());
         *out++ = '/';
         *std::copy(file.begin(), file.end(), out) = '\0';
     }
 
-    const char* c_str() const { return text_.data(); }
+    const char* c_str() const { return text.data(); }
 
 private:
-    std::array<char, NAME_MAX + sizeof "/cmdline"> text_;
+    std::array<char, NAME_MAX + sizeof "/cmdline"> text;
 };
 
 // One read, retried when a signal interrupts it. The kernel hands out a proc file's text in one
@@ -133,10 +133,10 @@ bool IsShortage(int error) {
 
 }  // namespace
 
-ProcWalk::ProcWalk(std::string procRoot) : procRoot_(std::move(procRoot)), statBuffer_(1024) {}
+ProcWalk::ProcWalk(std::string root) : procRoot(std::move(root)), statBuffer(1024) {}
 
 bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
-    const int rootFd = open(procRoot_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int rootFd = open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) {
         return false;
     }
@@ -158,7 +158,7 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
             continue;
         }
         errno = 0;
-        const auto stat = ReadStat(rootFd, pidName, statBuffer_);
+        const auto stat = ReadStat(rootFd, pidName, statBuffer);
         const auto statName = stat ? ParseStatName(*stat) : std::nullopt;
         if (!statName) {
             if (IsShortage(errno)) {

@@ -21,9 +21,9 @@ public:
     bool EnumerateProcesses(platform::ProcessVisitor& visitor) override;
 
 private:
-    std::string procRoot_;
+    std::string procRoot;
     // Reused from process to process, so a walk allocates only when a stat outgrows it.
-    std::vector<char> statBuffer_;
+    std::vector<char> statBuffer;
 };
 
 }  // namespace tarnweld::linux_platform

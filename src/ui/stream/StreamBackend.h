@@ -5,26 +5,27 @@
 #include <string_view>
 
 #include "ui/Backend.h"
-#include "ui/StopSignals.h"
+#include "ui/StopRequests.h"
 
 namespace tarnweld::ui {
 
 // Shows the program as a plain stream: each text added to the log pane goes to the output
-// at once, nothing else does; the usage box goes to the error stream. SIGINT and SIGTERM
-// close the dialog like its close box. Where the output is a terminal, control characters
-// are shown as escapes.
-class StreamBackend : public Backend {
+// at once, nothing else does; the usage box goes to the error stream. A request to stop closes
+// the dialog like its close box. Where the output is a terminal, control characters are shown
+// as escapes.
+class StreamBackend final : public Backend {
 public:
-    StreamBackend(std::ostream& out, std::ostream& err, bool outIsTerminal);
+    StreamBackend(std::ostream& out, std::ostream& err, bool outIsTerminal,
+                  std::unique_ptr<StopRequests> stopRequests);
 
     void MessageBox(std::string_view text, std::string_view caption) override;
     std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override;
 
 private:
-    std::ostream& out_;
-    std::ostream& err_;
-    bool outIsTerminal_;
-    StopSignals signals_;
+    std::ostream& out;
+    std::ostream& err;
+    bool escapeControls;
+    std::unique_ptr<StopRequests> stop;
 };
 
 }  // namespace tarnweld::ui

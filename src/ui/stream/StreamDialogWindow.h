@@ -6,40 +6,33 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/Backend.h"
 #include "ui/DialogTemplate.h"
-#include "ui/StopSignals.h"
-#include "ui/TimerSet.h"
+#include "ui/PolledDialogWindow.h"
+#include "ui/StopRequests.h"
 
 namespace tarnweld::ui {
 
 class StreamPane;
 
-// A dialog with no view: it keeps its texts, runs its timers and prints its log.
-class StreamDialogWindow : public DialogWindow {
+// A dialog with no view: it keeps its texts, runs its timers and prints its log; a request to
+// stop is its close box.
+class StreamDialogWindow final : public PolledDialogWindow {
 public:
     StreamDialogWindow(const DialogTemplate& dialog, std::ostream& out, bool escapeControls,
-                       StopSignals& signals);
+                       StopRequests& stopRequests);
     ~StreamDialogWindow() override;
 
     PaneWindow* Control(int id) override;
-    std::string GetCaption() const override { return caption_; }
-    void SetCaption(std::string_view caption) override { caption_ = caption; }
+    std::string GetCaption() const override { return caption; }
+    void SetCaption(std::string_view text) override { caption = text; }
     void SetIcon(IconSize) override {}
-    bool SetTimer(unsigned id, unsigned milliseconds) override;
-    void KillTimer(unsigned id) override { timers_.Kill(id); }
-    int RunModal(DialogEvents& events) override;
-    void EndDialog(int result) override;
 
 private:
-    void WaitForEvent(DialogEvents& events);
+    void Wait(int timeoutMilliseconds, DialogEvents& events) override;
 
-    std::string caption_;
-    std::vector<std::unique_ptr<StreamPane>> panes_;
-    StopSignals& signals_;
-    TimerSet timers_;
-    bool running_ = false;
-    int result_ = -1;
+    std::string caption;
+    std::vector<std::unique_ptr<StreamPane>> panes;
+    StopRequests& stop;
 };
 
 }  // namespace tarnweld::ui

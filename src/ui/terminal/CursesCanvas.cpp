@@ -9,7 +9,7 @@
 namespace tarnweld::ui {
 
 struct CursesCanvas::Pad {
-    explicit Pad(WINDOW* window) : window(window) {}
+    explicit Pad(WINDOW* pad) : window(pad) {}
     ~Pad() { delwin(window); }
     Pad(const Pad&) = delete;
     Pad& operator=(const Pad&) = delete;
@@ -33,13 +33,13 @@ attr_t Attributes(CellStyle style) {
 
 }  // namespace
 
-CursesCanvas::CursesCanvas(int rows, int cols)
-    : rows_(std::max(1, rows)), cols_(std::max(1, cols)) {
-    WINDOW* window = newpad(rows_, cols_);
+CursesCanvas::CursesCanvas(int rowCount, int colCount)
+    : rows(std::max(1, rowCount)), cols(std::max(1, colCount)) {
+    WINDOW* window = newpad(rows, cols);
     if (window == nullptr) {
         throw std::runtime_error("newpad failed");
     }
-    pad_ = std::make_unique<Pad>(window);
+    pad = std::make_unique<Pad>(window);
 }
 
 CursesCanvas::~CursesCanvas() = default;
@@ -62,20 +62,20 @@ void CursesCanvas::Put(int row, int col, std::wstring_view text, CellStyle style
             ++length;
         }
         text.remove_prefix(length);
-        if (width == 0 || !Inside(row, col) || col + width > cols_) {
+        if (width == 0 || !Inside(row, col) || col + width > cols) {
             col += width;
             continue;
         }
         cchar_t character;
         setcchar(&character, cell, attributes, 0, nullptr);
-        mvwadd_wch(pad_->window, row, col, &character);
+        mvwadd_wch(pad->window, row, col, &character);
         col += width;
     }
 }
 
 void CursesCanvas::Put(int row, int col, CellMark mark) {
     if (Inside(row, col)) {
-        mvwadd_wch(pad_->window, row, col, mark == CellMark::Thumb ? WACS_BLOCK : WACS_VLINE);
+        mvwadd_wch(pad->window, row, col, mark == CellMark::Thumb ? WACS_BLOCK : WACS_VLINE);
     }
 }
 
@@ -84,7 +84,7 @@ void CursesCanvas::Frame(const CellRect& rect) {
     const int right = rect.col + rect.cols - 1;
     const auto put = [this](int row, int col, const cchar_t* glyph) {
         if (Inside(row, col)) {
-            mvwadd_wch(pad_->window, row, col, glyph);
+            mvwadd_wch(pad->window, row, col, glyph);
         }
     };
     for (int col = rect.col + 1; col < right; ++col) {
@@ -102,7 +102,7 @@ void CursesCanvas::Frame(const CellRect& rect) {
 }
 
 void CursesCanvas::Clear() {
-    werase(pad_->window);
+    werase(pad->window);
 }
 
 void CursesCanvas::Show(int screenRow, int screenCol, std::optional<CellPoint> cursor) {
@@ -111,17 +111,17 @@ void CursesCanvas::Show(int screenRow, int screenCol, std::optional<CellPoint> c
     wnoutrefresh(stdscr);
     const int top = std::max(0, screenRow);
     const int left = std::max(0, screenCol);
-    const int bottom = std::min(LINES, screenRow + rows_) - 1;
-    const int right = std::min(COLS, screenCol + cols_) - 1;
+    const int bottom = std::min(LINES, screenRow + rows) - 1;
+    const int right = std::min(COLS, screenCol + cols) - 1;
     bool cursorShown = false;
     if (bottom >= top && right >= left) {
         if (cursor && Inside(cursor->row, cursor->col)) {
             const int row = screenRow + cursor->row;
             const int col = screenCol + cursor->col;
             cursorShown = row >= top && row <= bottom && col >= left && col <= right;
-            wmove(pad_->window, cursor->row, cursor->col);
+            wmove(pad->window, cursor->row, cursor->col);
         }
-        pnoutrefresh(pad_->window, top - screenRow, left - screenCol, top, left, bottom, right);
+        pnoutrefresh(pad->window, top - screenRow, left - screenCol, top, left, bottom, right);
     }
     curs_set(cursorShown ? 1 : 0);
     doupdate();

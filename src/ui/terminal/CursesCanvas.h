@@ -12,13 +12,13 @@ namespace tarnweld::ui {
 // the part that fits.
 class CursesCanvas : public Canvas {
 public:
-    CursesCanvas(int rows, int cols);
+    CursesCanvas(int rowCount, int colCount);
     ~CursesCanvas() override;
     CursesCanvas(const CursesCanvas&) = delete;
     CursesCanvas& operator=(const CursesCanvas&) = delete;
 
-    int Rows() const override { return rows_; }
-    int Cols() const override { return cols_; }
+    int Rows() const override { return rows; }
+    int Cols() const override { return cols; }
     void Put(int row, int col, std::wstring_view text, CellStyle style) override;
     void Put(int row, int col, CellMark mark) override;
     void Frame(const CellRect& rect) override;
@@ -31,13 +31,11 @@ public:
 private:
     struct Pad;
 
-    bool Inside(int row, int col) const {
-        return row >= 0 && row < rows_ && col >= 0 && col < cols_;
-    }
+    bool Inside(int row, int col) const { return row >= 0 && row < rows && col >= 0 && col < cols; }
 
-    int rows_;
-    int cols_;
-    std::unique_ptr<Pad> pad_;
+    int rows;
+    int cols;
+    std::unique_ptr<Pad> pad;
 };
 
 }  // namespace tarnweld::ui

@@ -8,16 +8,16 @@
 namespace tarnweld::ui {
 
 DialogView::DialogView(const DialogTemplate& dialog)
-    : grid_(DialogCells(dialog)), caption_(dialog.caption) {
+    : grid(DialogCells(dialog)), caption(dialog.caption) {
     for (const ControlTemplate& control : dialog.controls) {
-        panes_.push_back(std::make_unique<TerminalPane>(control));
+        panes.push_back(std::make_unique<TerminalPane>(control));
     }
 }
 
 TerminalPane* DialogView::Pane(int id) {
-    const auto pane = std::find_if(panes_.begin(), panes_.end(),
+    const auto pane = std::find_if(panes.begin(), panes.end(),
                                    [id](const auto& candidate) { return candidate->Id() == id; });
-    return pane == panes_.end() ? nullptr : pane->get();
+    return pane == panes.end() ? nullptr : pane->get();
 }
 
 DialogView::Command DialogView::HandleKey(const Key& key) {
@@ -33,8 +33,8 @@ DialogView::Command DialogView::HandleKey(const Key& key) {
             MoveFocus(-1);
             break;
         default:
-            if (!panes_.empty()) {
-                panes_[focus_]->HandleKey(key);
+            if (!panes.empty()) {
+                panes[focus]->HandleKey(key);
             }
             break;
     }
@@ -42,25 +42,25 @@ DialogView::Command DialogView::HandleKey(const Key& key) {
 }
 
 void DialogView::MoveFocus(int step) {
-    if (panes_.empty()) {
+    if (panes.empty()) {
         return;
     }
-    const auto count = static_cast<long>(panes_.size());
-    focus_ = static_cast<std::size_t>(((static_cast<long>(focus_) + step) % count + count) % count);
+    const auto count = static_cast<long>(panes.size());
+    focus = static_cast<std::size_t>(((static_cast<long>(focus) + step) % count + count) % count);
 }
 
 void DialogView::Draw(Canvas& canvas) const {
-    canvas.Frame(grid_);
-    DrawBorderText(canvas, grid_.row, caption_);
-    for (std::size_t i = 0; i < panes_.size(); ++i) {
-        const TerminalPane& pane = *panes_[i];
+    canvas.Frame(grid);
+    DrawBorderText(canvas, grid.row, caption);
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        const TerminalPane& pane = *panes[i];
         pane.Draw(canvas);
-        if (i == focus_) {
+        if (i == focus) {
             canvas.Put(pane.Cells().row, pane.Cells().col - 1, L">", CellStyle::Bold);
         }
     }
-    if (!panes_.empty()) {
-        DrawBorderText(canvas, grid_.row + grid_.rows - 1, panes_[focus_]->ToolTip());
+    if (!panes.empty()) {
+        DrawBorderText(canvas, grid.row + grid.rows - 1, panes[focus]->ToolTip());
     }
 }
 
@@ -70,16 +70,16 @@ void DialogView::DrawBorderText(Canvas& canvas, int row, std::string_view text) 
         return;
     }
     const std::string visible = " " + VisibleText(text, false) + " ";
-    const int room = std::max(0, grid_.cols - 4);
-    canvas.Put(row, grid_.col + 2, CellLine(visible, 0, std::min(room, ColumnsOf(visible))),
+    const int room = std::max(0, grid.cols - 4);
+    canvas.Put(row, grid.col + 2, CellLine(visible, 0, std::min(room, ColumnsOf(visible))),
                CellStyle::Bold);
 }
 
 std::optional<CellPoint> DialogView::Cursor() const {
-    if (panes_.empty() || !panes_[focus_]->Editable()) {
+    if (panes.empty() || !panes[focus]->Editable()) {
         return std::nullopt;
     }
-    return panes_[focus_]->Cursor();
+    return panes[focus]->Cursor();
 }
 
 }  // namespace tarnweld::ui

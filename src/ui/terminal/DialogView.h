@@ -24,9 +24,9 @@ public:
     enum class Command { None, Ok, Cancel };
 
     TerminalPane* Pane(int id);
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(std::string_view caption) { caption_ = caption; }
-    const CellRect& Grid() const { return grid_; }
+    const std::string& Caption() const { return caption; }
+    void SetCaption(std::string_view text) { caption = text; }
+    const CellRect& Grid() const { return grid; }
 
     // Enter and Escape belong to the dialog, as no pane keeps them; other keys go to the
     // focused pane.
@@ -39,10 +39,10 @@ private:
     void MoveFocus(int step);
     void DrawBorderText(Canvas& canvas, int row, std::string_view text) const;
 
-    CellRect grid_;
-    std::string caption_;
-    std::vector<std::unique_ptr<TerminalPane>> panes_;
-    std::size_t focus_ = 0;
+    CellRect grid;
+    std::string caption;
+    std::vector<std::unique_ptr<TerminalPane>> panes;
+    std::size_t focus = 0;
 };
 
 }  // namespace tarnweld::ui

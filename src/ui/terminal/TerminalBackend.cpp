@@ -1,5 +1,7 @@
 #include "ui/terminal/TerminalBackend.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "ui/terminal/CursesCanvas.h"
@@ -11,6 +13,13 @@ namespace tarnweld::ui {
 
 namespace {
 
+Fit ProbeTerminal() {
+    if (isatty(STDOUT_FILENO) != 1) {
+        return Fit::Absent("standard output is not a terminal");
+    }
+    return Fit::Suits();
+}
+
 bool Dismisses(const Key& key) {
     return key.name == KeyName::Enter || key.name == KeyName::Escape;
 }
@@ -19,8 +28,8 @@ bool Dismisses(const Key& key) {
 
 std::unique_ptr<TerminalBackend> TerminalBackend::Start(std::FILE* out, std::FILE* in) {
     std::unique_ptr<TerminalBackend> backend(new TerminalBackend());
-    backend->screen_ = TerminalScreen::Open(out, in);
-    return backend->screen_ ? std::move(backend) : nullptr;
+    backend->screen = TerminalScreen::Open(out, in);
+    return backend->screen ? std::move(backend) : nullptr;
 }
 
 TerminalBackend::~TerminalBackend() = default;
@@ -30,21 +39,25 @@ void TerminalBackend::MessageBox(std::string_view text, std::string_view caption
     CursesCanvas canvas(box.rows, box.cols);
     DrawMessageBox(canvas, text, caption);
     bool dismissed = false;
-    while (!dismissed && screen_->InputOpen()) {
-        canvas.Show(std::max(0, (screen_->Rows() - box.rows) / 2),
-                    std::max(0, (screen_->Cols() - box.cols) / 2), std::nullopt);
-        const TerminalScreen::Wake wake = screen_->Wait(signals_.fd(), -1);
+    while (!dismissed && screen->InputOpen()) {
+        canvas.Show(std::max(0, (screen->Rows() - box.rows) / 2),
+                    std::max(0, (screen->Cols() - box.cols) / 2), std::nullopt);
+        const TerminalScreen::Wake wake = screen->Wait(signals.fd(), -1);
         dismissed = wake.stopped || std::any_of(wake.keys.begin(), wake.keys.end(), Dismisses);
         if (std::any_of(wake.keys.begin(), wake.keys.end(),
                         [](const Key& key) { return key.name == KeyName::Resize; })) {
-            screen_->Repaint();
+            screen->Repaint();
         }
     }
-    screen_->Blank();
+    screen->Blank();
 }
 
 std::unique_ptr<DialogWindow> TerminalBackend::CreateDialogWindow(const DialogTemplate& dialog) {
-    return std::make_unique<TerminalDialogWindow>(dialog, *screen_, signals_);
+    return std::make_unique<TerminalDialogWindow>(dialog, *screen, signals);
+}
+
+FrontEnd TerminalFrontEnd() {
+    return {"terminal", ProbeTerminal, [] { return TerminalBackend::Start(); }};
 }
 
 }  // namespace tarnweld::ui

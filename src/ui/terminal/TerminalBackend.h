@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "ui/Backend.h"
-#include "ui/StopSignals.h"
+#include "ui/FrontEnd.h"
+#include "ui/posix/StopSignals.h"
 
 namespace tarnweld::ui {
 
@@ -28,8 +29,11 @@ private:
     TerminalBackend() = default;
 
     // First, so that curses finds SIGINT and SIGTERM taken and leaves them to us.
-    StopSignals signals_;
-    std::unique_ptr<TerminalScreen> screen_;
+    StopSignals signals;
+    std::unique_ptr<TerminalScreen> screen;
 };
+
+// The dialog in character cells on the terminal that standard output is.
+FrontEnd TerminalFrontEnd();
 
 }  // namespace tarnweld::ui

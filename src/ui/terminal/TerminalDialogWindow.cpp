@@ -2,59 +2,38 @@
 
 namespace tarnweld::ui {
 
-TerminalDialogWindow::TerminalDialogWindow(const DialogTemplate& dialog, TerminalScreen& screen,
-                                           StopSignals& signals)
-    : view_(dialog),
-      canvas_(view_.Grid().rows, view_.Grid().cols),
-      screen_(screen),
-      signals_(signals) {}
-
-bool TerminalDialogWindow::SetTimer(unsigned id, unsigned milliseconds) {
-    timers_.Set(id, milliseconds, TimerSet::Clock::now());
-    return true;
-}
-
-int TerminalDialogWindow::RunModal(DialogEvents& events) {
-    running_ = true;
-    result_ = -1;
-    events.OnInitDialog();
-    while (running_) {
-        Show();
-        const TerminalScreen::Wake wake =
-            screen_.Wait(signals_.fd(), timers_.WaitMilliseconds(TimerSet::Clock::now()));
-        if (signals_.Take()) {
-            events.OnClose();
-            continue;
-        }
-        Deliver(wake, events);
-        FireTimers(events);
-    }
-    return result_;
-}
-
-void TerminalDialogWindow::EndDialog(int result) {
-    if (running_) {
-        running_ = false;
-        result_ = result;
-    }
-}
+TerminalDialogWindow::TerminalDialogWindow(const DialogTemplate& dialog, TerminalScreen& terminal,
+                                           StopSignals& stopSignals)
+    : view(dialog),
+      canvas(view.Grid().rows, view.Grid().cols),
+      screen(terminal),
+      signals(stopSignals) {}
 
 void TerminalDialogWindow::Show() {
-    canvas_.Clear();
-    view_.Draw(canvas_);
-    canvas_.Show(0, 0, view_.Cursor());
+    canvas.Clear();
+    view.Draw(canvas);
+    canvas.Show(0, 0, view.Cursor());
 }
 
-void TerminalDialogWindow::Deliver(const TerminalScreen::Wake& wake, DialogEvents& events) {
-    for (const Key& key : wake.keys) {
-        if (!running_) {
+void TerminalDialogWindow::Wait(int timeoutMilliseconds, DialogEvents& events) {
+    const TerminalScreen::Wake wake = screen.Wait(signals.fd(), timeoutMilliseconds);
+    if (signals.Take()) {
+        events.OnClose();
+        return;
+    }
+    Deliver(wake.keys, events);
+}
+
+void TerminalDialogWindow::Deliver(const std::vector<Key>& keys, DialogEvents& events) {
+    for (const Key& key : keys) {
+        if (!Running()) {
             return;
         }
         if (key.name == KeyName::Resize) {
-            screen_.Repaint();
+            screen.Repaint();
             continue;
         }
-        switch (view_.HandleKey(key)) {
+        switch (view.HandleKey(key)) {
             case DialogView::Command::Ok:
                 events.OnOK();
                 break;
@@ -63,14 +42,6 @@ void TerminalDialogWindow::Deliver(const TerminalScreen::Wake& wake, DialogEvent
                 break;
             case DialogView::Command::None:
                 break;
-        }
-    }
-}
-
-void TerminalDialogWindow::FireTimers(DialogEvents& events) {
-    for (const unsigned id : timers_.TakeDue(TimerSet::Clock::now())) {
-        if (running_ && timers_.Has(id)) {
-            events.OnTimer(id);
         }
     }
 }

@@ -50,12 +50,12 @@ std::string Utf8(char32_t c) {
 
 }  // namespace
 
-TerminalPane::TerminalPane(const ControlTemplate& control)
-    : ModelPane(control), cells_(ControlCells(control)) {}
+TerminalPane::TerminalPane(const ControlTemplate& controlTemplate)
+    : ModelPane(controlTemplate), cells(ControlCells(controlTemplate)) {}
 
-void TerminalPane::SetText(std::string_view text) {
-    text_.Set(text);
-    cursor_ = std::min(cursor_, text_.Length());
+void TerminalPane::SetText(std::string_view newText) {
+    text.Set(newText);
+    cursor = std::min(cursor, text.Length());
     if (Editable()) {
         KeepCursorInView();
     }
@@ -70,34 +70,34 @@ void TerminalPane::HandleKey(const Key& key) {
 }
 
 void TerminalPane::Edit(const Key& key) {
-    std::string text = text_.Get();
+    std::string current = text.Get();
     switch (key.name) {
         case KeyName::Character:
             Insert(key.character);
             return;
         case KeyName::Backspace:
-            if (cursor_ > 0) {
-                const std::size_t from = PreviousCharacter(text, cursor_);
-                text_.Set(text.erase(from, cursor_ - from));
-                cursor_ = from;
+            if (cursor > 0) {
+                const std::size_t from = PreviousCharacter(current, cursor);
+                text.Set(current.erase(from, cursor - from));
+                cursor = from;
             }
             break;
         case KeyName::Delete:
-            if (cursor_ < text.size()) {
-                text_.Set(text.erase(cursor_, NextCharacter(text, cursor_) - cursor_));
+            if (cursor < current.size()) {
+                text.Set(current.erase(cursor, NextCharacter(current, cursor) - cursor));
             }
             break;
         case KeyName::Left:
-            cursor_ = cursor_ > 0 ? PreviousCharacter(text, cursor_) : 0;
+            cursor = cursor > 0 ? PreviousCharacter(current, cursor) : 0;
             break;
         case KeyName::Right:
-            cursor_ = cursor_ < text.size() ? NextCharacter(text, cursor_) : cursor_;
+            cursor = cursor < current.size() ? NextCharacter(current, cursor) : cursor;
             break;
         case KeyName::Home:
-            cursor_ = 0;
+            cursor = 0;
             break;
         case KeyName::End:
-            cursor_ = text.size();
+            cursor = current.size();
             break;
         default:
             return;
@@ -107,8 +107,8 @@ void TerminalPane::Edit(const Key& key) {
 
 void TerminalPane::Insert(char32_t character) {
     const std::string added = Utf8(character);
-    text_.Set(text_.Get().insert(cursor_, added));
-    cursor_ += added.size();
+    text.Set(text.Get().insert(cursor, added));
+    cursor += added.size();
     KeepCursorInView();
 }
 
@@ -116,29 +116,29 @@ void TerminalPane::Scroll(const Key& key) {
     const int widest = WidestVisibleLine();
     switch (key.name) {
         case KeyName::Up:
-            text_.LineScroll(-1);
+            text.LineScroll(-1);
             break;
         case KeyName::Down:
-            text_.LineScroll(1);
+            text.LineScroll(1);
             break;
         case KeyName::PageUp:
-            text_.LineScroll(-cells_.rows);
+            text.LineScroll(-cells.rows);
             break;
         case KeyName::PageDown:
-            text_.LineScroll(cells_.rows);
+            text.LineScroll(cells.rows);
             break;
         case KeyName::Home:
-            text_.LineScroll(INT_MIN);
-            firstColumn_ = 0;
+            text.LineScroll(INT_MIN);
+            firstColumn = 0;
             break;
         case KeyName::End:
-            text_.LineScroll(INT_MAX);
+            text.LineScroll(INT_MAX);
             break;
         case KeyName::Left:
-            firstColumn_ = std::max(0, firstColumn_ - 1);
+            firstColumn = std::max(0, firstColumn - 1);
             break;
         case KeyName::Right:
-            firstColumn_ = std::min(firstColumn_ + 1, std::max(0, widest - cells_.cols));
+            firstColumn = std::min(firstColumn + 1, std::max(0, widest - cells.cols));
             break;
         default:
             break;
@@ -146,50 +146,50 @@ void TerminalPane::Scroll(const Key& key) {
 }
 
 void TerminalPane::KeepCursorInView() {
-    const int column = ColumnsOf(VisibleText(text_.Get().substr(0, cursor_), false));
-    if (column < firstColumn_) {
-        firstColumn_ = column;
-    } else if (column >= firstColumn_ + cells_.cols) {
-        firstColumn_ = column - cells_.cols + 1;
+    const int column = ColumnsOf(VisibleText(text.Get().substr(0, cursor), false));
+    if (column < firstColumn) {
+        firstColumn = column;
+    } else if (column >= firstColumn + cells.cols) {
+        firstColumn = column - cells.cols + 1;
     }
 }
 
 std::string TerminalPane::VisibleLine(int line) const {
-    return VisibleText(control_.multiline ? text_.Line(line) : text_.Get(), false);
+    return VisibleText(control.multiline ? text.Line(line) : text.Get(), false);
 }
 
 int TerminalPane::WidestVisibleLine() const {
     int widest = 0;
-    for (int row = 0; row < cells_.rows; ++row) {
-        widest = std::max(widest, ColumnsOf(VisibleLine(text_.TopLine() + row)));
+    for (int row = 0; row < cells.rows; ++row) {
+        widest = std::max(widest, ColumnsOf(VisibleLine(text.TopLine() + row)));
     }
     return widest;
 }
 
 void TerminalPane::Draw(Canvas& canvas) const {
-    for (int row = 0; row < cells_.rows; ++row) {
-        const std::string line = VisibleLine(text_.TopLine() + row);
-        canvas.Put(cells_.row + row, cells_.col, CellLine(line, firstColumn_, cells_.cols),
+    for (int row = 0; row < cells.rows; ++row) {
+        const std::string line = VisibleLine(text.TopLine() + row);
+        canvas.Put(cells.row + row, cells.col, CellLine(line, firstColumn, cells.cols),
                    CellStyle::Normal);
     }
-    if (text_.LineCount() > cells_.rows) {
+    if (text.LineCount() > cells.rows) {
         DrawScrollBar(canvas);
     }
 }
 
 void TerminalPane::DrawScrollBar(Canvas& canvas) const {
-    const int column = cells_.col + cells_.cols;
-    const int lastTop = text_.LineCount() - cells_.rows;
+    const int column = cells.col + cells.cols;
+    const int lastTop = text.LineCount() - cells.rows;
     const int thumb =
-        static_cast<int>(static_cast<long long>(text_.TopLine()) * (cells_.rows - 1) / lastTop);
-    for (int row = 0; row < cells_.rows; ++row) {
-        canvas.Put(cells_.row + row, column, row == thumb ? CellMark::Thumb : CellMark::Track);
+        static_cast<int>(static_cast<long long>(text.TopLine()) * (cells.rows - 1) / lastTop);
+    for (int row = 0; row < cells.rows; ++row) {
+        canvas.Put(cells.row + row, column, row == thumb ? CellMark::Thumb : CellMark::Track);
     }
 }
 
 CellPoint TerminalPane::Cursor() const {
-    const int column = ColumnsOf(VisibleText(text_.Get().substr(0, cursor_), false));
-    return {cells_.row, cells_.col + column - firstColumn_};
+    const int column = ColumnsOf(VisibleText(text.Get().substr(0, cursor), false));
+    return {cells.row, cells.col + column - firstColumn};
 }
 
 }  // namespace tarnweld::ui

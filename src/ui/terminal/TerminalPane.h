@@ -15,12 +15,12 @@ namespace tarnweld::ui {
 // editable one takes printable keys and edits its one line at a cursor.
 class TerminalPane : public ModelPane {
 public:
-    explicit TerminalPane(const ControlTemplate& control);
+    explicit TerminalPane(const ControlTemplate& controlTemplate);
 
-    const CellRect& Cells() const { return cells_; }
+    const CellRect& Cells() const { return cells; }
     bool Editable() const { return !ReadOnly(); }
 
-    void SetText(std::string_view text) override;
+    void SetText(std::string_view newText) override;
 
     void HandleKey(const Key& key);
     // Draws the text; a pane with more lines than rows also gets a scroll bar just right of it.
@@ -37,9 +37,9 @@ private:
     int WidestVisibleLine() const;
     void DrawScrollBar(Canvas& canvas) const;
 
-    CellRect cells_;
-    std::size_t cursor_ = 0;  // byte index in the text of an editable pane
-    int firstColumn_ = 0;     // horizontal scroll
+    CellRect cells;
+    std::size_t cursor = 0;  // byte index in the text of an editable pane
+    int firstColumn = 0;     // horizontal scroll
 };
 
 }  // namespace tarnweld::ui

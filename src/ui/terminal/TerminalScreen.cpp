@@ -71,8 +71,8 @@ Key CharacterKey(wint_t code) {
 }  // namespace
 
 struct TerminalScreen::Session {
-    Session(SCREEN* screen, WINDOW* input, int inputFd, int outputFd)
-        : screen(screen), input(input), inputFd(inputFd), outputFd(outputFd) {}
+    Session(SCREEN* terminal, WINDOW* keys, int inFd, int outFd)
+        : screen(terminal), input(keys), inputFd(inFd), outputFd(outFd) {}
     ~Session() {
         delwin(input);
         endwin();
@@ -106,24 +106,24 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
     return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(session)));
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<Session> session) : session_(std::move(session)) {}
+TerminalScreen::TerminalScreen(std::unique_ptr<Session> opened) : session(std::move(opened)) {}
 
 TerminalScreen::~TerminalScreen() = default;
 
 TerminalScreen::Wake TerminalScreen::Wait(int stopFd, int timeoutMilliseconds) {
-    pollfd fds[2] = {{stopFd, POLLIN, 0}, {session_->inputFd, POLLIN, 0}};
-    const nfds_t count = inputOpen_ ? 2 : 1;
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {session->inputFd, POLLIN, 0}};
+    const nfds_t count = inputOpen ? 2 : 1;
     Wake wake;
     if (poll(fds, count, timeoutMilliseconds) > 0) {
         wake.stopped = (fds[0].revents & POLLIN) != 0;
         int waiting = 0;
         // Readable with nothing to read is the end of the input.
-        if (inputOpen_ && fds[1].revents != 0 &&
-            (ioctl(session_->inputFd, FIONREAD, &waiting) != 0 || waiting == 0)) {
-            inputOpen_ = false;
+        if (inputOpen && fds[1].revents != 0 &&
+            (ioctl(session->inputFd, FIONREAD, &waiting) != 0 || waiting == 0)) {
+            inputOpen = false;
         }
     }
-    if (inputOpen_) {
+    if (inputOpen) {
         ReadKeys(wake.keys);
     }
     CheckSize(wake.keys);
@@ -133,7 +133,7 @@ TerminalScreen::Wake TerminalScreen::Wait(int stopFd, int timeoutMilliseconds) {
 void TerminalScreen::ReadKeys(std::vector<Key>& keys) {
     std::vector<Key> read;
     wint_t code = 0;
-    for (int kind; (kind = wget_wch(session_->input, &code)) != ERR;) {
+    for (int kind; (kind = wget_wch(session->input, &code)) != ERR;) {
         read.push_back(kind == KEY_CODE_YES ? FunctionKey(code) : CharacterKey(code));
     }
     const std::vector<Key> joined = JoinEscapeSequences(read);
@@ -143,7 +143,7 @@ void TerminalScreen::ReadKeys(std::vector<Key>& keys) {
 // Where curses has not yet seen a new size, it is told here.
 void TerminalScreen::CheckSize(std::vector<Key>& keys) {
     winsize size{};
-    if (ioctl(session_->outputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    if (ioctl(session->outputFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
         return;
     }
     if (is_term_resized(size.ws_row, size.ws_col)) {

@@ -26,7 +26,7 @@ public:
     // for ever); a changed terminal size comes as a Resize key.
     Wake Wait(int stopFd, int timeoutMilliseconds);
     // False once the input has ended: nobody can press a key any more.
-    bool InputOpen() const { return inputOpen_; }
+    bool InputOpen() const { return inputOpen; }
 
     int Rows() const;
     int Cols() const;
@@ -37,12 +37,12 @@ public:
 private:
     struct Session;
 
-    explicit TerminalScreen(std::unique_ptr<Session> session);
+    explicit TerminalScreen(std::unique_ptr<Session> opened);
     void ReadKeys(std::vector<Key>& keys);
     void CheckSize(std::vector<Key>& keys);
 
-    std::unique_ptr<Session> session_;
-    bool inputOpen_ = true;
+    std::unique_ptr<Session> session;
+    bool inputOpen = true;
 };
 
 }  // namespace tarnweld::ui

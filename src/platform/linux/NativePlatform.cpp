@@ -1,0 +1,30 @@
+#include "platform/NativePlatform.h"
+
+#include "platform/linux/LinuxDriveSystem.h"
+#include "platform/linux/LinuxMemorySource.h"
+#include "platform/linux/LinuxProcessor.h"
+#include "platform/linux/LinuxScheduler.h"
+#include "platform/linux/LinuxWorkstation.h"
+#include "platform/linux/ProcWalk.h"
+
+namespace tarnweld::platform {
+
+struct NativePlatform::Services {
+    linux_platform::ProcWalk processes;
+    linux_platform::LinuxWorkstation workstation;
+    linux_platform::LinuxScheduler scheduler;
+    linux_platform::LinuxProcessor processor;
+    linux_platform::LinuxMemorySource memory;
+    linux_platform::LinuxDriveSystem drives;
+    Platform interfaces{processes, workstation, scheduler, processor, memory, drives};
+};
+
+NativePlatform::NativePlatform() : services(std::make_unique<Services>()) {}
+
+NativePlatform::~NativePlatform() = default;
+
+Platform& NativePlatform::Interfaces() {
+    return services->interfaces;
+}
+
+}  // namespace tarnweld::platform

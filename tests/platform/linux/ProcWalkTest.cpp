@@ -1,0 +1,161 @@
+#include "platform/linux/ProcWalk.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/ProcessCollector.h"
+#include "support/TempDirectory.h"
+
+namespace tarnweld::linux_platform {
+namespace {
+
+using testing::ProcessCollector;
+using testing::Processes;
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+
+// A stand-in proc file system in a fresh temporary folder.
+class ProcWalkTest : public ::testing::Test {
+protected:
+    void Write(const fs::path& relative, std::string_view text) {
+        dir.Write(relative.string(), std::string(text));
+    }
+    void AddProcess(std::uint32_t pid, std::string_view name) {
+        Write(fs::path(std::to_string(pid)) / "stat", std::to_string(pid) + " (" +
+                                                          std::string(name) + ") S 1 " +
+                                                          std::to_string(pid) + " 0 -1 4194560\n");
+    }
+    void AddExe(std::uint32_t pid, const fs::path& target) {
+        fs::create_symlink(target, root / std::to_string(pid) / "exe");
+    }
+    void AddCommandLine(std::uint32_t pid, std::string_view commandLine) {
+        Write(fs::path(std::to_string(pid)) / "cmdline", commandLine);
+    }
+
+    Processes Walk() {
+        ProcWalk walk(root.string());
+        ProcessCollector collector;
+        EXPECT_TRUE(walk.EnumerateProcesses(collector));
+        return collector.Sorted();
+    }
+
+    const TempDirectory dir;
+    const fs::path root = dir.path();
+};
+
+TEST_F(ProcWalkTest, ListsEveryNumericDirectoryWithAReadableStat) {
+    AddProcess(1, "init");
+    AddProcess(50, "a) b\n(c");
+    AddProcess(4294967295U, "");
+    fs::create_directories(root / "20");           // ended between the listing and the read
+    fs::create_directories(root / "30" / "stat");  // stat that cannot be read
+    Write("40/stat", "garbage");
+    Write("41/stat", "");
+    Write("7", "a file, not a process");
+    AddProcess(60, "threaded");
+    Write("60/task/61/stat", "61 (worker) S 1");
+    Write("12a/stat", "12 (notpid) S 1");
+    Write("sys/stat", "9 (notpid) S 1");
+    Write("meminfo", "MemTotal: 1 kB\n");
+    fs::create_directory_symlink("50", root / "self");
+
+    EXPECT_EQ(Walk(),
+              (Processes{{"init", 1}, {"a) b\n(c", 50}, {"threaded", 60}, {"", 4294967295U}}));
+}
+
+TEST_F(ProcWalkTest, CompletesACutNameFromTheExecutableOrElseTheCommandLine) {
+    constexpr std::string_view kCut = "averyveryverylo";
+    AddProcess(100, kCut);
+    AddExe(100, "/opt/bin/averyveryverylongname");
+    AddCommandLine(100, "/usr/bin/averyveryverylongnamefromargs\0-x\0"sv);
+
+    AddProcess(101, kCut);
+    AddCommandLine(101, "/usr/bin/averyveryverylongname\0--flag\0"sv);
+
+    AddProcess(102, kCut);
+
+    AddProcess(103, kCut);
+    AddExe(103, "/usr/bin/python3.11");
+    AddCommandLine(103, "python3\0/srv/averyveryverylongname.py\0"sv);
+
+    AddProcess(104, kCut);
+    AddExe(104, "/usr/bin/busybox");
+    AddCommandLine(104, "averyveryverylongname\0"sv);
+
+    AddProcess(105, "fourteen-chars");
+    AddExe(105, "/usr/bin/fourteen-chars-and-more");
+
+    EXPECT_EQ(Walk(), (Processes{{"averyveryverylongname", 100},
+                                 {"averyveryverylongname", 101},
+                                 {std::string(kCut), 102},
+                                 {std::string(kCut), 103},
+                                 {"averyveryverylongname", 104},
+                                 {"fourteen-chars", 105}}));
+}
+
+TEST_F(ProcWalkTest, AVisitorThatSaysStopEndsTheWalkWithoutFailure) {
+    AddProcess(1, "a");
+    AddProcess(2, "b");
+    AddProcess(3, "c");
+
+    ProcWalk walk(root.string());
+    ProcessCollector collector(1);
+    EXPECT_TRUE(walk.EnumerateProcesses(collector));
+    EXPECT_EQ(collector.found.size(), 1U);
+}
+
+TEST_F(ProcWalkTest, FailsOnlyWhenTheRootCannotBeOpened) {
+    Write("file", "not a directory");
+    for (const fs::path& unusable : {root / "missing", root / "file"}) {
+        ProcWalk walk(unusable.string());
+        ProcessCollector collector;
+        EXPECT_FALSE(walk.EnumerateProcesses(collector)) << unusable;
+        EXPECT_TRUE(collector.found.empty());
+    }
+
+    ProcWalk empty(root.string());
+    ProcessCollector collector;
+    EXPECT_TRUE(empty.EnumerateProcesses(collector));
+}
+
+TEST(ProcWalkOnThisMachine, FindsThisProcessByItsFullNameAndNoneOfItsThreads) {
+    const auto pid = static_cast<std::uint32_t>(getpid());
+    const std::string ownName = fs::read_symlink("/proc/self/exe").filename().string();
+    std::promise<std::uint32_t> threadId;
+    std::promise<void> walked;
+    std::thread thread([&] {
+        threadId.set_value(static_cast<std::uint32_t>(gettid()));
+        walked.get_future().wait();
+    });
+    const std::uint32_t tid = threadId.get_future().get();
+
+    ProcWalk walk;
+    ProcessCollector collector;
+    const bool succeeded = walk.EnumerateProcesses(collector);
+    walked.set_value();
+    thread.join();
+
+    EXPECT_TRUE(succeeded);
+    EXPECT_NE(std::find(collector.found.begin(), collector.found.end(), std::pair(ownName, pid)),
+              collector.found.end())
+        << ownName << " (" << pid << ")";
+    EXPECT_EQ(std::count_if(collector.found.begin(), collector.found.end(),
+                            [tid](const auto& process) { return process.second == tid; }),
+              0);
+}
+
+}  // namespace
+}  // namespace tarnweld::linux_platform

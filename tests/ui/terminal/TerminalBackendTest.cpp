@@ -1,0 +1,222 @@
+#include "ui/terminal/TerminalBackend.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MainTemplate.h"
+#include "ui/Dialog.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace tarnweld::ui {
+namespace {
+
+// A pseudo-terminal that a test types into and whose screen output it collects.
+class PseudoTerminal {
+public:
+    PseudoTerminal(int rows, int cols) {
+        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            std::abort();
+        }
+        out = fdopen(dup(slave), "w");
+        in = fdopen(dup(slave), "r");
+        reader = std::thread([this] {
+            char buffer[4096];
+            for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+                screen.append(buffer, static_cast<std::size_t>(n));
+            }
+        });
+    }
+    ~PseudoTerminal() {
+        Close();
+        close(master);
+    }
+
+    void Type(const std::string& keys) const {
+        [[maybe_unused]] const auto written = write(master, keys.data(), keys.size());
+    }
+    void Resize(int rows, int cols) const {
+        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+        ioctl(master, TIOCSWINSZ, &size);
+    }
+    termios Modes() const {
+        termios modes{};
+        tcgetattr(slave, &modes);
+        return modes;
+    }
+    // Hangs up and returns all that was drawn.
+    const std::string& Close() {
+        if (reader.joinable()) {
+            std::fclose(out);
+            std::fclose(in);
+            close(slave);  // the reader reads what is left, then sees the end
+            reader.join();
+        }
+        return screen;
+    }
+
+    std::FILE* out = nullptr;
+    std::FILE* in = nullptr;
+
+private:
+    int master = -1;
+    int slave = -1;
+    std::thread reader;
+    std::string screen;
+};
+
+class MainDialog : public CDialog {
+public:
+    explicit MainDialog(Backend& backend) : CDialog(backend, MainTemplate()) {}
+
+    std::function<void(MainDialog&)> onTick;
+    std::vector<std::string> calls;
+    std::string spinnerAtEnd;
+    int ticks = 0;
+    CRichEditCtrl log;
+    CRichEditCtrl spinner;
+
+protected:
+    void DoDataExchange() override {
+        DDX_Control(1003, spinner);
+        DDX_Control(1000, log);
+    }
+    bool OnInitDialog() override {
+        CDialog::OnInitDialog();
+        spinner.SetWindowText("|");
+        log.AppendText("12:00:00\tHOST\tevil\x1b]0;pwned\x07 (42)\n");
+        if (onTick) {
+            SetTimer(1, 10);
+        }
+        return true;
+    }
+    void OnTimer(unsigned) override {
+        ++ticks;
+        onTick(*this);
+    }
+    void OnClose() override {
+        calls.push_back("close");
+        CDialog::OnClose();
+    }
+    void OnOK() override {
+        spinnerAtEnd = spinner.GetWindowText();
+        CDialog::OnOK();
+    }
+    void OnCancel() override {
+        spinnerAtEnd = spinner.GetWindowText();
+        CDialog::OnCancel();
+    }
+};
+
+class TerminalBackendTest : public testing::Test {
+protected:
+    void SetUp() override { setenv("TERM", "xterm", 1); }
+};
+
+TEST_F(TerminalBackendTest, KeysEditTheSpinnerAndEndTheDialogAndTheTerminalIsRestored) {
+    struct Case {
+        const char* keys;
+        int result;
+        const char* spinner;
+    };
+    for (const Case c : {Case{"\t\t\tab\r", kIdOk, "ab|"},
+                         {"x\t\t\t\x1bOCz\x1b", kIdCancel, "|z"},
+                         {"\x1b[Z\x7f\x1b[3~7\n", kIdOk, "7"},
+                         // keys that xterm's description lacks, as under tmux with TERM=xterm
+                         {"\x1b[Z\x1b[4~a\x1b[1~b\r", kIdOk, "b|a"}}) {
+        PseudoTerminal terminal(26, 80);
+        const termios before = terminal.Modes();
+        {
+            auto backend = TerminalBackend::Start(terminal.out, terminal.in);
+            ASSERT_NE(backend, nullptr);
+            terminal.Type(c.keys);
+            MainDialog dialog(*backend);
+            EXPECT_EQ(dialog.DoModal(), c.result) << c.keys;
+            EXPECT_EQ(dialog.spinnerAtEnd, c.spinner) << c.keys;
+        }
+        const termios after = terminal.Modes();
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        const std::string& output = terminal.Close();
+        EXPECT_EQ(output.find("\x1b]0;pwned"), std::string::npos)
+            << "raw escape reached the screen";
+        EXPECT_NE(output.find("\\x1b]0;pwned\\x07 (42)"), std::string::npos);
+    }
+}
+
+TEST_F(TerminalBackendTest, ResizeToASmallerScreenClipsAndGoesOn) {
+    PseudoTerminal terminal(26, 80);
+    auto backend = TerminalBackend::Start(terminal.out, terminal.in);
+    ASSERT_NE(backend, nullptr);
+    MainDialog dialog(*backend);
+    dialog.onTick = [&terminal](MainDialog& self) {
+        if (self.ticks == 1) {
+            terminal.Resize(8, 30);
+        } else if (self.ticks == 2) {
+            EXPECT_EQ(LINES, 8);
+            EXPECT_EQ(COLS, 30);
+            terminal.Resize(2, 3);
+        } else if (self.ticks == 3) {
+            self.log.AppendText("more\n");
+        } else {
+            self.EndDialog(kIdOk);
+        }
+    };
+    EXPECT_EQ(dialog.DoModal(), kIdOk);
+}
+
+TEST_F(TerminalBackendTest, UsageBoxWaitsForEnterOrEscapeAndAStopSignalEndsAll) {
+    PseudoTerminal terminal(26, 80);
+    auto backend = TerminalBackend::Start(terminal.out, terminal.in);
+    ASSERT_NE(backend, nullptr);
+    terminal.Type("x\r");
+    backend->MessageBox("Please use Tarnweld.exe like this:", "Parameters error");
+    terminal.Type("\x1b");
+    backend->MessageBox("again", "Parameters error");
+
+    std::raise(SIGTERM);
+    backend->MessageBox("stopped", "Parameters error");
+    MainDialog dialog(*backend);
+    EXPECT_EQ(dialog.DoModal(), kIdCancel);
+    EXPECT_EQ(dialog.calls, std::vector<std::string>{"close"});
+    backend.reset();
+    EXPECT_NE(terminal.Close().find("Parameters error"), std::string::npos);
+}
+
+TEST_F(TerminalBackendTest, EndedInputNeitherBlocksTheBoxNorSpinsTheDialog) {
+    PseudoTerminal terminal(26, 80);
+    std::FILE* nothing = std::fopen("/dev/null", "r");
+    {
+        auto backend = TerminalBackend::Start(terminal.out, nothing);
+        ASSERT_NE(backend, nullptr);
+        backend->MessageBox("nobody can answer", "Parameters error");
+        MainDialog dialog(*backend);
+        dialog.onTick = [](MainDialog& self) {
+            if (self.ticks == 3) {
+                self.EndDialog(kIdOk);
+            }
+        };
+        EXPECT_EQ(dialog.DoModal(), kIdOk);
+    }
+    std::fclose(nothing);
+    const std::string& output = terminal.Close();
+    EXPECT_NE(output.find("nobody can answer"), std::string::npos);
+    EXPECT_NE(output.find("(42)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnweld::ui
