@@ -56,8 +56,8 @@ public:
             .freeBytesAvailable = 1ULL << 33,
             .totalBytes = 1ULL << 36,
             .totalFreeBytes = 1ULL << 33};
-        fake.memory.status.dwTotalPhys = 8ULL << 30;
-        fake.memory.status.dwAvailPhys = 3ULL << 30;
+        fake.memory.status.totalPhys = 8ULL << 30;
+        fake.memory.status.availPhys = 3ULL << 30;
     }
 
     void Advance(int refresh) {

@@ -29,9 +29,9 @@ void CheckAnyText(std::string_view text) {
         return;
     }
     const MemoryStatus& status = *read;
-    Require(status.dwLength == sizeof(MemoryStatus), "the record states its size");
-    Require(status.dwMemoryLoad <= 100, "the memory load is a percentage");
-    Require(status.dwAvailVirtual <= status.dwTotalVirtual, "no more is left than the limit");
+    Require(status.length == sizeof(MemoryStatus), "the record states its size");
+    Require(status.memoryLoad <= 100, "the memory load is a percentage");
+    Require(status.availVirtual <= status.totalVirtual, "no more is left than the limit");
 }
 
 // The keys the kernel writes, in its order; the ones read are marked by their field.
@@ -102,15 +102,15 @@ void CheckRoundTrip(FuzzedDataProvider& input) {
     const std::uint64_t available = BytesOf(written, Field::AvailPhys);
     const std::uint64_t limit = BytesOf(written, Field::CommitLimit);
     const std::uint64_t committed = BytesOf(written, Field::Committed);
-    Require(status.dwTotalPhys == total, "MemTotal is the physical total");
-    Require(status.dwAvailPhys == available, "MemAvailable is the physical memory available");
-    Require(status.dwTotalPageFile == BytesOf(written, Field::TotalSwap), "SwapTotal");
-    Require(status.dwAvailPageFile == BytesOf(written, Field::FreeSwap), "SwapFree");
-    Require(status.dwTotalVirtual == limit, "CommitLimit is the virtual total");
-    Require(status.dwAvailVirtual == (committed < limit ? limit - committed : 0),
+    Require(status.totalPhys == total, "MemTotal is the physical total");
+    Require(status.availPhys == available, "MemAvailable is the physical memory available");
+    Require(status.totalPageFile == BytesOf(written, Field::TotalSwap), "SwapTotal");
+    Require(status.availPageFile == BytesOf(written, Field::FreeSwap), "SwapFree");
+    Require(status.totalVirtual == limit, "CommitLimit is the virtual total");
+    Require(status.availVirtual == (committed < limit ? limit - committed : 0),
             "the virtual memory left is what the commitments leave of the limit");
     const std::uint64_t load = available < total ? (total - available) * 100 / total : 0;
-    Require(status.dwMemoryLoad == load, "the memory load is the share of memory in use");
+    Require(status.memoryLoad == load, "the memory load is the share of memory in use");
 }
 
 }  // namespace

@@ -27,20 +27,6 @@ CCpuIdRecord::CCpuIdRecord() {
     SetVendorString("Unknown");
 }
 
-CCpuIdRecord& CCpuIdRecord::operator=(const CCpuIdRecord& other) {
-    if (this == &other) {
-        return *this;
-    }
-    cpuidAvailable = other.cpuidAvailable;
-    SetVendorString(other.GetVendorString());
-    processorName = other.GetProcessorName();
-    extendedFeatures = other.extendedFeatures;
-    signatureRegisters = other.signatureRegisters;
-    cacheRegisters = other.cacheRegisters;
-    l2CacheRegisters = other.l2CacheRegisters;
-    return *this;
-}
-
 void CCpuIdRecord::SetVendorString(std::string text) {
     vendorString = std::move(text);
 }

@@ -3,17 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Processor.h"
+
 namespace tarnweld {
 
-// The four register values of one CPUID leaf.
-struct CpuidRegisters {
-    std::uint32_t eax = 0;
-    std::uint32_t ebx = 0;
-    std::uint32_t ecx = 0;
-    std::uint32_t edx = 0;
-
-    friend bool operator==(const CpuidRegisters&, const CpuidRegisters&) = default;
-};
+// The four register values of one CPUID leaf, as the processor hands them out.
+using CpuidRegisters = platform::CpuidRegisters;
 
 enum CpuVendorCode {
     VendorUnknown = 0,
@@ -27,11 +22,9 @@ enum CpuVendorCode {
 class CCpuIdRecord {
 public:
     CCpuIdRecord();
-    CCpuIdRecord(const CCpuIdRecord& other) = default;
-    CCpuIdRecord& operator=(const CCpuIdRecord& other);
-    ~CCpuIdRecord() = default;
 
     void SetVendorString(std::string text);
+    // Part of the record's interface; the program reads the vendor through its code.
     std::string GetVendorString() const;
     std::string GetProcessorName() const;
     // A CpuVendorCode: the first vendor text equal to vendorString byte for byte, else 0.

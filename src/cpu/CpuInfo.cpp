@@ -179,8 +179,7 @@ std::string CCpuInfo::GetSpeedText() const {
 }
 
 CpuidRegisters CCpuInfo::Cpuid(std::uint32_t leaf) {
-    const platform::CpuidResult result = processor.Cpuid(leaf);
-    return {result.eax, result.ebx, result.ecx, result.edx};
+    return processor.Cpuid(leaf);
 }
 
 }  // namespace tarnweld

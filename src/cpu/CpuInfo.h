@@ -22,10 +22,11 @@ public:
     CCpuInfo(const CCpuInfo&) = delete;
     CCpuInfo& operator=(const CCpuInfo&) = delete;
 
-    // In slot order.
+    // Each step below can be replaced on its own by a derived class.
     virtual ~CCpuInfo() = default;
     virtual void QueryProcessorCount();
     virtual void MeasureSpeed();
+    // Part of the class's interface; the program itself never copies one.
     virtual void CopyFrom(const CCpuInfo& other);
     virtual bool HasCpuid();
     virtual void QueryCpuid();

@@ -5,11 +5,13 @@
 namespace tarnweld::platform {
 
 // The four registers one execution of CPUID leaves behind.
-struct CpuidResult {
+struct CpuidRegisters {
     std::uint32_t eax = 0;
     std::uint32_t ebx = 0;
     std::uint32_t ecx = 0;
     std::uint32_t edx = 0;
+
+    friend bool operator==(const CpuidRegisters&, const CpuidRegisters&) = default;
 };
 
 // The processor and the clocks its speed is measured against. A Windows port answers each
@@ -23,7 +25,7 @@ public:
     virtual std::uint32_t ProcessorCount() = 0;
     // True when the ID flag of EFLAGS can be flipped, that is when CPUID exists.
     virtual bool IdFlagToggles() = 0;
-    virtual CpuidResult Cpuid(std::uint32_t leaf) = 0;
+    virtual CpuidRegisters Cpuid(std::uint32_t leaf) = 0;
     virtual std::uint64_t ReadTimeStampCounter() = 0;
 
     // Counts per second of the high-resolution counter; false when there is none.

@@ -23,6 +23,8 @@ public:
     // False when the walk itself failed; the processes found before the failure stay reported.
     bool EnumerateProcesses();
 
+    // Which of the system's two interfaces the walk takes, from the version test; kept as part
+    // of the enumerator's interface, as the walk itself asks its source.
     const bool useProcessStatusApi;
 
 private:

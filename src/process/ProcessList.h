@@ -94,6 +94,7 @@ public:
         return RecordAt(cursor);
     }
 
+    // Part of the list's interface; the program's own walks have no use for nodes.
     const Node* FindNode(const Record* record) const { return Locate(record); }
 
     // Destroys the record and its node; a record not in the list is left alone.
@@ -138,6 +139,7 @@ public:
     }
 
     int Count() const { return count; }
+    // The list's two references, read out for the tests of their rules; the program reads neither.
     // The record at the walk cursor, null when the cursor is clear.
     Record* Current() const { return RecordAt(cursor); }
     // The most recently appended record, null once it has been removed.

@@ -5,10 +5,6 @@
 
 namespace tarnweld {
 
-CProcessSnapshot::~CProcessSnapshot() {
-    processes.Clear();
-}
-
 bool CProcessSnapshot::OnProcessFound(std::string_view name, std::uint32_t pid) {
     processes.Append(std::make_unique<ProcessEntry>(ProcessEntry{std::string(name), pid}));
     return true;

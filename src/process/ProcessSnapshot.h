@@ -13,7 +13,6 @@ namespace tarnweld {
 class CProcessSnapshot : public CProcessEnumerator {
 public:
     using CProcessEnumerator::CProcessEnumerator;
-    ~CProcessSnapshot() override;
 
     // Keeps a copy of every process and never ends the walk early.
     bool OnProcessFound(std::string_view name, std::uint32_t pid) override;

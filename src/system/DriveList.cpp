@@ -56,8 +56,8 @@ std::string SizeText(std::uint64_t bytes) {
 
 }  // namespace
 
-CDriveList::CDriveList(platform::DriveSystem& drives, const DriveKindFlags& flags)
-    : system(drives) {
+CDriveList::CDriveList(platform::DriveSystem& driveSystem, const DriveKindFlags& flags)
+    : system(driveSystem) {
     Enumerate(flags);
 }
 

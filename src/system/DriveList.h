@@ -12,7 +12,7 @@ namespace tarnweld {
 class CDriveList {
 public:
     // Takes a first inventory with the given flags.
-    CDriveList(platform::DriveSystem& system, const DriveKindFlags& flags);
+    CDriveList(platform::DriveSystem& driveSystem, const DriveKindFlags& flags);
     virtual ~CDriveList() = default;
 
     // Nonzero when the inventory was rebuilt; 0 when the system library could not be loaded,
@@ -20,6 +20,7 @@ public:
     virtual int Enumerate(const DriveKindFlags& flags);
     // Fills the volume label, serial number and file-system name of one record.
     virtual void ReadVolumeInfo(DriveInfo& info);
+    // Part of the class's interface; the program itself never copies one.
     virtual void CopyFrom(const CDriveList& other);
 
     std::vector<DriveInfo> drives;

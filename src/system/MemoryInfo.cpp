@@ -31,11 +31,11 @@ void CMemoryInfo::CopyFrom(const CMemoryInfo& other) {
 
 // A source that never managed a reading leaves the record's size unset; no figure is shown then.
 std::string CMemoryInfo::GetTotalPhysText() const {
-    return status.dwLength != 0 ? PhysText(status.dwTotalPhys, 0) : std::string();
+    return status.length != 0 ? PhysText(status.totalPhys, 0) : std::string();
 }
 
 std::string CMemoryInfo::GetAvailPhysText() const {
-    return status.dwLength != 0 ? PhysText(status.dwAvailPhys, 2) : std::string();
+    return status.length != 0 ? PhysText(status.availPhys, 2) : std::string();
 }
 
 }  // namespace tarnweld

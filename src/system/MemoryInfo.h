@@ -14,6 +14,7 @@ public:
     virtual ~CMemoryInfo() = default;
 
     virtual void Refresh();
+    // Part of the class's interface; the program itself never copies one.
     virtual void CopyFrom(const CMemoryInfo& other);
 
     // Total with 0 decimals, available with 2, each with 640 KiB added.

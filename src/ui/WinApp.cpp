@@ -22,7 +22,8 @@ int CWinApp::Run(const std::vector<FrontEnd>& frontEnds, int argc, char** argv) 
 int CWinApp::Run(Backend& shownBy, std::vector<std::string> commandLine) {
     backend = &shownBy;
     arguments = std::move(commandLine);
-    InitInstance();  // the dialog's modal run was the whole program, whatever this says
+    // Its result only says that there is no message loop to enter: the modal run was the program.
+    InitInstance();
     backend = nullptr;
     return 0;
 }

@@ -16,7 +16,6 @@ namespace {
 
 using testing::Dump;
 using ::testing::ElementsAre;
-using testing::Registers;
 using testing::VendorLeaf;
 
 std::size_t TimesExecuted(const fakes::FakeProcessor& processor, std::uint32_t leaf) {
@@ -221,7 +220,7 @@ TEST(CpuInfoTest, PipelineRunsEveryStepThroughTheObjectInOrder) {
                             "QueryIntelCache", "QuerySignature", "DetermineIntelName",
                             "QueryExtendedMax", "QueryExtendedMax", "QueryL2Cache", "QueryL1Cache",
                             "QueryBrandString", "QueryExtendedFeatures"));
-    EXPECT_EQ(info.GetCpuRecord().cacheRegisters, Registers(processor.leaves[2]));
+    EXPECT_EQ(info.GetCpuRecord().cacheRegisters, processor.leaves[2]);
     EXPECT_EQ(info.GetCpuRecord().l2CacheRegisters, CpuidRegisters({0, 0, 0x04006040, 0}));
 }
 

@@ -25,13 +25,9 @@ inline std::uint32_t RegisterText(std::string_view four) {
 }
 
 // Leaf 0 of a processor with this highest standard leaf and twelve-character vendor text.
-inline platform::CpuidResult VendorLeaf(std::uint32_t highestLeaf, std::string_view vendor) {
+inline platform::CpuidRegisters VendorLeaf(std::uint32_t highestLeaf, std::string_view vendor) {
     return {highestLeaf, RegisterText(vendor.substr(0, 4)), RegisterText(vendor.substr(8, 4)),
             RegisterText(vendor.substr(4, 4))};
-}
-
-inline CpuidRegisters Registers(const platform::CpuidResult& leaf) {
-    return {leaf.eax, leaf.ebx, leaf.ecx, leaf.edx};
 }
 
 inline constexpr std::uint32_t kMmxFlag = 0x800000;

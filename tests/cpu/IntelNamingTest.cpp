@@ -59,7 +59,7 @@ struct IntelCase {
     std::string name;
     std::uint32_t brandIndex = 0;
     bool mmx = false;
-    platform::CpuidResult leaf2 = {0x03020101, 0, 0, 0x0C040843};
+    platform::CpuidRegisters leaf2 = {0x03020101, 0, 0, 0x0C040843};
 };
 
 // An Intel processor with standard leaves 0 to 2 and no extended ones.

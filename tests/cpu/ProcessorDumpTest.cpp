@@ -15,7 +15,6 @@ namespace tarnweld {
 namespace {
 
 using testing::Dump;
-using testing::Registers;
 using testing::VendorLeaf;
 
 struct ProcessorCase {
@@ -136,11 +135,11 @@ TEST_P(ProcessorDumpTest, NameVendorCachesAndSpeed) {
     EXPECT_EQ(record.GetVendorString(), expected.vendor);
     EXPECT_EQ(record.GetVendorCode(), expected.vendorCode);
     const auto leafRegisters = [&](std::uint32_t leaf) {
-        return leaf == 0 ? CpuidRegisters{} : Registers(expected.leaves.at(leaf));
+        return leaf == 0 ? CpuidRegisters{} : expected.leaves.at(leaf);
     };
     EXPECT_EQ(record.cacheRegisters, leafRegisters(expected.cacheLeaf));
     EXPECT_EQ(record.l2CacheRegisters, leafRegisters(expected.l2CacheLeaf));
-    EXPECT_EQ(record.signatureRegisters, Registers(expected.leaves.at(1)));
+    EXPECT_EQ(record.signatureRegisters, expected.leaves.at(1));
     EXPECT_EQ(info.GetSpeedText(), expected.speedText);
 }
 

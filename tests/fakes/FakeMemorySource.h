@@ -12,7 +12,7 @@ public:
         ++calls;
     }
 
-    platform::MemoryStatus status{.dwLength = sizeof(platform::MemoryStatus)};
+    platform::MemoryStatus status{.length = sizeof(platform::MemoryStatus)};
     int calls = 0;
 };
 

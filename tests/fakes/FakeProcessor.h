@@ -13,7 +13,7 @@
 
 namespace tarnweld::fakes {
 
-using CpuidTable = std::map<std::uint32_t, platform::CpuidResult>;
+using CpuidTable = std::map<std::uint32_t, platform::CpuidRegisters>;
 
 // Reads a register dump: one "CPUID LLLLLLLL: EAX-EBX-ECX-EDX" line per leaf, in hexadecimal.
 inline CpuidTable LoadCpuidDump(const std::filesystem::path& path) {
@@ -25,7 +25,7 @@ inline CpuidTable LoadCpuidDump(const std::filesystem::path& path) {
     std::string line;
     while (std::getline(file, line)) {
         unsigned leaf = 0;
-        platform::CpuidResult registers;
+        platform::CpuidRegisters registers;
         if (std::sscanf(line.c_str(), "CPUID %x: %x-%x-%x-%x", &leaf, &registers.eax,
                         &registers.ebx, &registers.ecx, &registers.edx) == 5) {
             table[leaf] = registers;
@@ -44,7 +44,7 @@ public:
     std::uint32_t ProcessorCount() override { return processorCount; }
     bool IdFlagToggles() override { return idFlagToggles; }
 
-    platform::CpuidResult Cpuid(std::uint32_t leaf) override {
+    platform::CpuidRegisters Cpuid(std::uint32_t leaf) override {
         executedLeaves.push_back(leaf);
         if (const auto found = leaves.find(leaf); found != leaves.end()) {
             return found->second;

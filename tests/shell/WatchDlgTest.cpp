@@ -62,15 +62,15 @@ TEST(WatchDlg, CloseBoxStopsTheTimerBeforeTheDialogEnds) {
 
 TEST(WatchDlg, CpuAndMemoryLine) {
     ShellHarness harness;
-    harness.memory.status.dwTotalPhys = 267'894'784;
-    harness.memory.status.dwAvailPhys = 123'456'789;
+    harness.memory.status.totalPhys = 267'894'784;
+    harness.memory.status.availPhys = 123'456'789;
     harness.Run({"tarnweld", "2000"}, [&](ui::MemoryDialogWindow& window) {
         window.FireTimers();
         const std::string line = window.PaneText(kIdCpuMemoryPane);
         EXPECT_EQ(line.substr(0, 6), "CPU : ");
         EXPECT_NE(line.find("x"), std::string::npos);
         EXPECT_EQ(line.substr(line.find('\t')), "\tMEM 256 MB:118.36 MB");
-        harness.memory.status.dwAvailPhys = 1'000'000;
+        harness.memory.status.availPhys = 1'000'000;
         window.FireTimers();
         EXPECT_EQ(window.PaneText(kIdCpuMemoryPane).substr(line.find('\t')),
                   "\tMEM 256 MB:1.58 MB");

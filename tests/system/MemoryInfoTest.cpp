@@ -28,8 +28,8 @@ class MemoryTexts : public testing::TestWithParam<MemoryTextCase> {};
 
 TEST_P(MemoryTexts, Add640KiBAndShowTheTotalWithoutDecimals) {
     fakes::FakeMemorySource source;
-    source.status.dwTotalPhys = GetParam().totalPhys;
-    source.status.dwAvailPhys = GetParam().availPhys;
+    source.status.totalPhys = GetParam().totalPhys;
+    source.status.availPhys = GetParam().availPhys;
     const CMemoryInfo memory(source);
     EXPECT_EQ(memory.GetTotalPhysText(), GetParam().totalText);
     EXPECT_EQ(memory.GetAvailPhysText(), GetParam().availText);
@@ -47,12 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MemoryInfo, ReadsOnceAtConstructionAndOnlyOnRefreshAfterwards) {
     fakes::FakeMemorySource source;
-    source.status.dwTotalPhys = 2 * kGiB;
-    source.status.dwAvailPhys = kGiB;
+    source.status.totalPhys = 2 * kGiB;
+    source.status.availPhys = kGiB;
     CMemoryInfo memory(source);
     EXPECT_EQ(source.calls, 1);
 
-    source.status.dwAvailPhys = 0;
+    source.status.availPhys = 0;
     EXPECT_EQ(memory.GetAvailPhysText(), "1.00 GB");
     EXPECT_EQ(memory.GetAvailPhysText(), "1.00 GB");
 
@@ -64,7 +64,7 @@ TEST(MemoryInfo, ReadsOnceAtConstructionAndOnlyOnRefreshAfterwards) {
 TEST(MemoryInfo, ShowsNoFigureBeforeTheSourceHasEverRead) {
     fakes::FakeMemorySource source;
     source.status = {};
-    source.status.dwTotalPhys = 1'000'000;
+    source.status.totalPhys = 1'000'000;
     const CMemoryInfo info(source);
     EXPECT_EQ(info.GetTotalPhysText(), "");
     EXPECT_EQ(info.GetAvailPhysText(), "");
@@ -72,14 +72,14 @@ TEST(MemoryInfo, ShowsNoFigureBeforeTheSourceHasEverRead) {
 
 TEST(MemoryInfo, CopyFromTakesAllEightFields) {
     fakes::FakeMemorySource source;
-    source.status = {.dwLength = 56,
-                     .dwMemoryLoad = 42,
-                     .dwTotalPhys = 8 * kGiB,
-                     .dwAvailPhys = 3 * kGiB,
-                     .dwTotalPageFile = 2 * kGiB,
-                     .dwAvailPageFile = kGiB,
-                     .dwTotalVirtual = 12 * kGiB,
-                     .dwAvailVirtual = 5 * kGiB};
+    source.status = {.length = 56,
+                     .memoryLoad = 42,
+                     .totalPhys = 8 * kGiB,
+                     .availPhys = 3 * kGiB,
+                     .totalPageFile = 2 * kGiB,
+                     .availPageFile = kGiB,
+                     .totalVirtual = 12 * kGiB,
+                     .availVirtual = 5 * kGiB};
     const CMemoryInfo other(source);
     source.status = {};
     CMemoryInfo memory(source);
@@ -87,14 +87,14 @@ TEST(MemoryInfo, CopyFromTakesAllEightFields) {
     memory.CopyFrom(other);
 
     const auto& copied = memory.status;
-    EXPECT_EQ(copied.dwLength, 56U);
-    EXPECT_EQ(copied.dwMemoryLoad, 42U);
-    EXPECT_EQ(copied.dwTotalPhys, 8 * kGiB);
-    EXPECT_EQ(copied.dwAvailPhys, 3 * kGiB);
-    EXPECT_EQ(copied.dwTotalPageFile, 2 * kGiB);
-    EXPECT_EQ(copied.dwAvailPageFile, kGiB);
-    EXPECT_EQ(copied.dwTotalVirtual, 12 * kGiB);
-    EXPECT_EQ(copied.dwAvailVirtual, 5 * kGiB);
+    EXPECT_EQ(copied.length, 56U);
+    EXPECT_EQ(copied.memoryLoad, 42U);
+    EXPECT_EQ(copied.totalPhys, 8 * kGiB);
+    EXPECT_EQ(copied.availPhys, 3 * kGiB);
+    EXPECT_EQ(copied.totalPageFile, 2 * kGiB);
+    EXPECT_EQ(copied.availPageFile, kGiB);
+    EXPECT_EQ(copied.totalVirtual, 12 * kGiB);
+    EXPECT_EQ(copied.availVirtual, 5 * kGiB);
     EXPECT_EQ(memory.GetTotalPhysText(), other.GetTotalPhysText());
     EXPECT_EQ(memory.GetAvailPhysText(), other.GetAvailPhysText());
 }

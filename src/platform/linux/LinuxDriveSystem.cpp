@@ -68,7 +68,7 @@ std::optional<platform::DiskFreeSpaceEx> LinuxDriveSystem::GetDiskFreeSpaceEx(
                                      .totalFreeBytes = figures->f_bfree * fragment};
 }
 
-// One fragment per cluster; counts beyond 32 bits are capped, as the basic query always was.
+// One fragment per cluster. The basic query counts in 32 bits: larger counts are capped.
 std::optional<platform::DiskFreeSpace> LinuxDriveSystem::GetDiskFreeSpace(
     const std::string& rootPath) {
     const auto figures = StatVolume(rootPath);

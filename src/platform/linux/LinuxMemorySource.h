@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/MemorySource.h"
+#include "platform/linux/SmallFile.h"
 
 namespace tarnweld::linux_platform {
 
@@ -16,6 +17,7 @@ public:
 
 private:
     std::string meminfoPath;
+    SmallFileReader reader;
     platform::MemoryStatus lastReading;
 };
 

@@ -1,15 +1,14 @@
 #include "platform/linux/LinuxProcessor.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <string>
 
 #include "platform/linux/RecordedSpeed.h"
+#include "platform/linux/SmallFile.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -29,25 +28,18 @@ std::int64_t MonotonicNanoseconds() {
     return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
 }
 
-std::optional<std::string> ReadWholeFile(const char* path) {
-    std::ifstream file(path);
-    if (!file) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::optional<std::uint32_t> RecordedMegahertz() {
+    SmallFileReader reader;
     for (const char* path : {"/sys/devices/system/cpu/cpu0/cpufreq/base_frequency",
                              "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"}) {
-        if (const auto text = ReadWholeFile(path)) {
-            if (const auto megahertz = MegahertzFromKilohertzText(*text)) {
+        if (const FileReading text = reader.Read(AT_FDCWD, path); !text.Failed()) {
+            if (const auto megahertz = MegahertzFromKilohertzText(text.text)) {
                 return megahertz;
             }
         }
     }
-    if (const auto text = ReadWholeFile("/proc/cpuinfo")) {
-        return MegahertzFromCpuinfo(*text);
+    if (const FileReading text = reader.Read(AT_FDCWD, "/proc/cpuinfo"); !text.Failed()) {
+        return MegahertzFromCpuinfo(text.text);
     }
     return std::nullopt;
 }
@@ -86,8 +78,8 @@ bool LinuxProcessor::IdFlagToggles() {
 #endif
 }
 
-platform::CpuidResult LinuxProcessor::Cpuid(std::uint32_t leaf) {
-    platform::CpuidResult result;
+platform::CpuidRegisters LinuxProcessor::Cpuid(std::uint32_t leaf) {
+    platform::CpuidRegisters result;
 #ifdef TARNWELD_X86
     __cpuid(leaf, result.eax, result.ebx, result.ecx, result.edx);
 #else

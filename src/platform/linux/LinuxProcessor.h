@@ -10,7 +10,7 @@ class LinuxProcessor : public platform::Processor {
 public:
     std::uint32_t ProcessorCount() override;
     bool IdFlagToggles() override;
-    platform::CpuidResult Cpuid(std::uint32_t leaf) override;
+    platform::CpuidRegisters Cpuid(std::uint32_t leaf) override;
     std::uint64_t ReadTimeStampCounter() override;
 
     bool QueryPerformanceFrequency(std::int64_t& frequency) override;

@@ -13,7 +13,8 @@ std::uint32_t LinuxWorkstation::GetTickCount() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000U +
                               static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000U;
-    return static_cast<std::uint32_t>(milliseconds);  // wraps like the original tick count
+    // 32 bits: it wraps after 49.7 days, which the tick arithmetic of the tracker allows for.
+    return static_cast<std::uint32_t>(milliseconds);
 }
 
 platform::UtcTimeOfDay LinuxWorkstation::GetSystemTime() {

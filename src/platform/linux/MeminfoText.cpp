@@ -66,11 +66,11 @@ std::optional<platform::MemoryStatus> ParseMeminfo(std::string_view text) {
         } else if (key == "MemAvailable") {
             available = read;
         } else if (key == "SwapTotal") {
-            status.dwTotalPageFile = bytes;
+            status.totalPageFile = bytes;
         } else if (key == "SwapFree") {
-            status.dwAvailPageFile = bytes;
+            status.availPageFile = bytes;
         } else if (key == "CommitLimit") {
-            status.dwTotalVirtual = bytes;
+            status.totalVirtual = bytes;
         } else if (key == "Committed_AS") {
             committed = bytes;
         }
@@ -79,13 +79,12 @@ std::optional<platform::MemoryStatus> ParseMeminfo(std::string_view text) {
     if (!total || !available) {
         return std::nullopt;
     }
-    status.dwTotalPhys = *total;
-    status.dwAvailPhys = *available;
-    status.dwLength = sizeof(platform::MemoryStatus);
-    status.dwMemoryLoad = PercentInUse(status.dwTotalPhys, status.dwAvailPhys);
+    status.totalPhys = *total;
+    status.availPhys = *available;
+    status.length = sizeof(platform::MemoryStatus);
+    status.memoryLoad = PercentInUse(status.totalPhys, status.availPhys);
     // Overcommit can promise more than the limit; nothing is left then.
-    status.dwAvailVirtual =
-        committed < status.dwTotalVirtual ? status.dwTotalVirtual - committed : 0;
+    status.availVirtual = committed < status.totalVirtual ? status.totalVirtual - committed : 0;
     return status;
 }
 

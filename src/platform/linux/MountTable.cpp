@@ -1,14 +1,16 @@
 #include "platform/linux/MountTable.h"
 
+#include <fcntl.h>
 #include <libmount/libmount.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <memory>
 #include <string_view>
+
+#include "platform/linux/SmallFile.h"
 
 namespace tarnweld::linux_platform {
 
@@ -139,19 +141,17 @@ std::string SysfsDeviceDir(const MountEntry& entry, const std::string& sysRoot) 
     return {};
 }
 
-bool FileStartsWithOne(const std::string& path) {
-    std::ifstream file(path);
-    return file.get() == '1';
-}
-
 // Partitions carry the flag of their disk, one level up.
 bool IsRemovableDevice(const MountEntry& entry, const std::string& sysRoot) {
     const std::string dir = SysfsDeviceDir(entry, sysRoot);
     if (dir.empty()) {
         return false;
     }
-    const bool isPartition = std::ifstream(dir + "/partition").good();
-    return FileStartsWithOne(dir + (isPartition ? "/../removable" : "/removable"));
+    SmallFileReader reader(16);
+    const bool isPartition = !reader.Read(AT_FDCWD, (dir + "/partition").c_str()).Failed();
+    const FileReading removable =
+        reader.Read(AT_FDCWD, (dir + (isPartition ? "/../removable" : "/removable")).c_str());
+    return !removable.Failed() && removable.text.starts_with('1');
 }
 
 DriveType DriveTypeOf(const MountEntry& entry, const std::string& sysRoot) {

@@ -10,12 +10,11 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <utility>
 
-#include "platform/linux/FileDescriptor.h"
 #include "platform/linux/ProcStat.h"
+#include "platform/linux/SmallFile.h"
 
 namespace tarnweld::linux_platform {
 namespace {
@@ -41,99 +40,67 @@ private:
     std::array<char, NAME_MAX + sizeof "/cmdline"> text;
 };
 
-// One read, retried when a signal interrupts it. The kernel hands out a proc file's text in one
-// piece when the buffer can hold it, so a short read ends the file; this saves a read per file.
-std::optional<std::size_t> ReadOnce(int fd, std::span<char> buffer) {
-    for (;;) {
-        const ssize_t count = read(fd, buffer.data(), buffer.size());
-        if (count >= 0) {
-            return static_cast<std::size_t>(count);
-        }
-        if (errno != EINTR) {
-            return std::nullopt;
-        }
-    }
-}
-
-// The whole of PID/stat, growing the buffer only for a stat longer than any seen before.
-std::optional<std::string_view> ReadStat(int rootFd, std::string_view pidName,
-                                         std::vector<char>& buffer) {
-    const ProcessPath path(pidName, "stat");
-    const FileDescriptor file(openat(rootFd, path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        return std::nullopt;
-    }
-    std::size_t length = 0;
-    for (;;) {
-        const auto count = ReadOnce(file.get(), std::span(buffer).subspan(length));
-        if (!count) {
-            return std::nullopt;
-        }
-        length += *count;
-        if (length < buffer.size()) {
-            return std::string_view(buffer.data(), length);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-std::optional<std::string_view> ReadExecutableTarget(int rootFd, std::string_view pidName,
-                                                     std::array<char, PATH_MAX>& buffer) {
-    const ProcessPath path(pidName, "exe");
-    const ssize_t length = readlinkat(rootFd, path.c_str(), buffer.data(), buffer.size());
-    // A target that fills the buffer may have been cut short.
-    if (length < 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-        return std::nullopt;
-    }
-    return std::string_view(buffer.data(), static_cast<std::size_t>(length));
-}
-
-// The start of PID/cmdline: enough for a first word that can be a path.
-std::optional<std::string_view> ReadCommandLineStart(int rootFd, std::string_view pidName,
-                                                     std::array<char, PATH_MAX>& buffer) {
-    const ProcessPath path(pidName, "cmdline");
-    const FileDescriptor file(openat(rootFd, path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        return std::nullopt;
-    }
-    const auto length = ReadOnce(file.get(), buffer);
-    if (!length) {
-        return std::nullopt;
-    }
-    const std::string_view start(buffer.data(), *length);
-    // A first word that fills the buffer is longer than any path and may have been cut short.
-    if (*length == buffer.size() && start.find('\0') == std::string_view::npos) {
-        return std::nullopt;
-    }
-    return start;
-}
-
-// The name the kernel cut at 15 characters, completed from the executable or else from the
-// first command-line word when either begins with it.
-std::string_view CompleteCutName(int rootFd, std::string_view pidName, std::string_view cutName,
-                                 std::array<char, PATH_MAX>& buffer) {
-    if (const auto target = ReadExecutableTarget(rootFd, pidName, buffer)) {
-        if (const auto name = NameFromExecutable(cutName, *target)) {
-            return *name;
-        }
-    }
-    if (const auto commandLine = ReadCommandLineStart(rootFd, pidName, buffer)) {
-        if (const auto name = NameFromCommandLine(cutName, *commandLine)) {
-            return *name;
-        }
-    }
-    return cutName;
-}
-
 // Running out of descriptors or memory says nothing about a process: the walk itself failed,
 // and taking the process for gone would report it stopped.
 bool IsShortage(int error) {
     return error == EMFILE || error == ENFILE || error == ENOMEM;
 }
 
+// A name completed from the executable or the command line, or why it could not be read.
+struct Completion {
+    std::optional<std::string_view> name;
+    int error = 0;
+};
+
+// The executable's link, when the kernel gives all of it: a target that fills the buffer may
+// have been cut short.
+Completion NameFromExecutableLink(int rootFd, std::string_view pidName, std::string_view cutName,
+                                  std::array<char, PATH_MAX>& buffer) {
+    const ProcessPath path(pidName, "exe");
+    const ssize_t length = readlinkat(rootFd, path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) {
+        return {std::nullopt, errno};
+    }
+    if (static_cast<std::size_t>(length) >= buffer.size()) {
+        return {};
+    }
+    return {NameFromExecutable(cutName,
+                               std::string_view(buffer.data(), static_cast<std::size_t>(length)))};
+}
+
+// The start of PID/cmdline is enough for a first word that can be a path; a first word that
+// fills it is longer than any path and may have been cut short.
+Completion NameFromCommandLineStart(int rootFd, std::string_view pidName, std::string_view cutName,
+                                    SmallFileReader& reader) {
+    const ProcessPath path(pidName, "cmdline");
+    const FileReading start = reader.ReadStart(rootFd, path.c_str(), PATH_MAX);
+    if (start.Failed()) {
+        return {std::nullopt, start.error};
+    }
+    if (start.text.size() == PATH_MAX && start.text.find('\0') == std::string_view::npos) {
+        return {};
+    }
+    return {NameFromCommandLine(cutName, start.text)};
+}
+
+// The name the kernel cut at 15 characters, completed from the executable or else from the
+// first command-line word when either begins with it.
+Completion CompleteCutName(int rootFd, std::string_view pidName, std::string_view cutName,
+                           std::array<char, PATH_MAX>& linkBuffer, SmallFileReader& reader) {
+    const Completion fromExecutable = NameFromExecutableLink(rootFd, pidName, cutName, linkBuffer);
+    if (fromExecutable.name || IsShortage(fromExecutable.error)) {
+        return fromExecutable;
+    }
+    const Completion fromCommandLine = NameFromCommandLineStart(rootFd, pidName, cutName, reader);
+    if (fromCommandLine.name || IsShortage(fromCommandLine.error)) {
+        return fromCommandLine;
+    }
+    return {cutName};
+}
+
 }  // namespace
 
-ProcWalk::ProcWalk(std::string root) : procRoot(std::move(root)), statBuffer(1024) {}
+ProcWalk::ProcWalk(std::string root) : procRoot(std::move(root)) {}
 
 bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
     const int rootFd = open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -145,7 +112,7 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
         close(rootFd);
         return false;
     }
-    std::array<char, PATH_MAX> nameBuffer;
+    std::array<char, PATH_MAX> linkBuffer;
     for (;;) {
         errno = 0;
         const dirent* const entry = readdir(directory.get());
@@ -157,20 +124,24 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
         if (!pid) {
             continue;
         }
-        errno = 0;
-        const auto stat = ReadStat(rootFd, pidName, statBuffer);
-        const auto statName = stat ? ParseStatName(*stat) : std::nullopt;
+        const ProcessPath statPath(pidName, "stat");
+        const FileReading stat = statReader.Read(rootFd, statPath.c_str());
+        if (IsShortage(stat.error)) {
+            return false;
+        }
+        const auto statName = stat.Failed() ? std::nullopt : ParseStatName(stat.text);
         if (!statName) {
-            if (IsShortage(errno)) {
-                return false;
-            }
             continue;
         }
-        const std::string_view name = IsCutName(*statName)
-                                          ? CompleteCutName(rootFd, pidName, *statName, nameBuffer)
-                                          : *statName;
-        if (IsShortage(errno)) {
-            return false;
+        std::string_view name = *statName;
+        if (IsCutName(name)) {
+            // The cut name lives in the stat reader's buffer, so the command line has its own.
+            const Completion completed =
+                CompleteCutName(rootFd, pidName, name, linkBuffer, commandLineReader);
+            if (IsShortage(completed.error)) {
+                return false;
+            }
+            name = completed.name.value_or(name);
         }
         if (!visitor.OnProcessFound(name, *pid)) {
             return true;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/ProcessSource.h"
+#include "platform/linux/SmallFile.h"
 
 namespace tarnweld::linux_platform {
 
@@ -22,8 +22,9 @@ public:
 
 private:
     std::string procRoot;
-    // Reused from process to process, so a walk allocates only when a stat outgrows it.
-    std::vector<char> statBuffer;
+    // Kept from walk to walk, so that a walk allocates only when a file outgrows its buffer.
+    SmallFileReader statReader;
+    SmallFileReader commandLineReader{0};
 };
 
 }  // namespace tarnweld::linux_platform

@@ -10,8 +10,8 @@ namespace tarnweld::ui {
 // A pane that keeps its text; the log pane also prints what is added to it.
 class StreamPane final : public ModelPane {
 public:
-    StreamPane(const ControlTemplate& control, std::ostream* logOut, bool escape)
-        : ModelPane(control), log(logOut), escapeControls(escape) {}
+    StreamPane(const ControlTemplate& controlTemplate, std::ostream* logOut, bool escape)
+        : ModelPane(controlTemplate), log(logOut), escapeControls(escape) {}
 
     void AppendText(std::string_view added) override {
         text.Append(added);

@@ -27,14 +27,14 @@ constexpr const char* kMeminfo =
 TEST(ParseMeminfo, TakesPhysicalMemorySwapAndCommitFiguresInBytes) {
     const platform::MemoryStatus status = ParseMeminfo(kMeminfo).value();
 
-    EXPECT_EQ(status.dwLength, sizeof(platform::MemoryStatus));
-    EXPECT_EQ(status.dwTotalPhys, 24'683'548 * kKiB);
-    EXPECT_EQ(status.dwAvailPhys, 18'512'661 * kKiB);
-    EXPECT_EQ(status.dwMemoryLoad, 25U);  // 6,170,887 of 24,683,548 KiB in use
-    EXPECT_EQ(status.dwTotalPageFile, 2'097'148 * kKiB);
-    EXPECT_EQ(status.dwAvailPageFile, 1'048'574 * kKiB);
-    EXPECT_EQ(status.dwTotalVirtual, 14'439'920 * kKiB);
-    EXPECT_EQ(status.dwAvailVirtual, 10'000'000 * kKiB);
+    EXPECT_EQ(status.length, sizeof(platform::MemoryStatus));
+    EXPECT_EQ(status.totalPhys, 24'683'548 * kKiB);
+    EXPECT_EQ(status.availPhys, 18'512'661 * kKiB);
+    EXPECT_EQ(status.memoryLoad, 25U);  // 6,170,887 of 24,683,548 KiB in use
+    EXPECT_EQ(status.totalPageFile, 2'097'148 * kKiB);
+    EXPECT_EQ(status.availPageFile, 1'048'574 * kKiB);
+    EXPECT_EQ(status.totalVirtual, 14'439'920 * kKiB);
+    EXPECT_EQ(status.availVirtual, 10'000'000 * kKiB);
 }
 
 TEST(ParseMeminfo, ReadsMissingFiguresAsZeroAndOvercommitAsNothingLeft) {
@@ -45,11 +45,11 @@ TEST(ParseMeminfo, ReadsMissingFiguresAsZeroAndOvercommitAsNothingLeft) {
                                               "Committed_AS: 900 kB")
                                               .value();
 
-    EXPECT_EQ(status.dwTotalPhys, 1000 * kKiB);
-    EXPECT_EQ(status.dwAvailPhys, 0U);
-    EXPECT_EQ(status.dwMemoryLoad, 100U);
-    EXPECT_EQ(status.dwTotalPageFile, 0U);
-    EXPECT_EQ(status.dwAvailVirtual, 0U);
+    EXPECT_EQ(status.totalPhys, 1000 * kKiB);
+    EXPECT_EQ(status.availPhys, 0U);
+    EXPECT_EQ(status.memoryLoad, 100U);
+    EXPECT_EQ(status.totalPageFile, 0U);
+    EXPECT_EQ(status.availVirtual, 0U);
 }
 
 TEST(ParseMeminfo, ReadsNothingWithoutBothPhysicalFigures) {
@@ -66,17 +66,17 @@ TEST(LinuxMemorySource, ReadsTheFileItIsGiven) {
     LinuxMemorySource source(dir.Write("meminfo", kMeminfo).string());
     platform::MemoryStatus status;
     source.GlobalMemoryStatus(status);
-    EXPECT_EQ(status.dwTotalPhys, 24'683'548 * kKiB);
-    EXPECT_EQ(status.dwAvailVirtual, 10'000'000 * kKiB);
+    EXPECT_EQ(status.totalPhys, 24'683'548 * kKiB);
+    EXPECT_EQ(status.availVirtual, 10'000'000 * kKiB);
 }
 
 TEST(LinuxMemorySource, ReportsThisMachinesMemory) {
     LinuxMemorySource source;
     platform::MemoryStatus status;
     source.GlobalMemoryStatus(status);
-    EXPECT_GT(status.dwTotalPhys, 0U);
-    EXPECT_GT(status.dwAvailPhys, 0U);
-    EXPECT_LE(status.dwAvailPhys, status.dwTotalPhys);
+    EXPECT_GT(status.totalPhys, 0U);
+    EXPECT_GT(status.availPhys, 0U);
+    EXPECT_LE(status.availPhys, status.totalPhys);
 }
 
 }  // namespace

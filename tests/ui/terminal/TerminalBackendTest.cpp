@@ -80,7 +80,7 @@ private:
 
 class MainDialog : public CDialog {
 public:
-    explicit MainDialog(Backend& backend) : CDialog(backend, MainTemplate()) {}
+    explicit MainDialog(Backend& shownBy) : CDialog(shownBy, MainTemplate()) {}
 
     std::function<void(MainDialog&)> onTick;
     std::vector<std::string> calls;
