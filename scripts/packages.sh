@@ -2,7 +2,7 @@
 # As root it installs what is missing; otherwise it names the packages and stops.
 
 TARNWELD_PACKAGES=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config clang-format
     libncurses-dev libmount-dev
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev

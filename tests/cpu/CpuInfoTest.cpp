@@ -108,6 +108,55 @@ TEST(CpuInfoTest, RegisterTextsEndAtANulOrAfterAllTheirBytes) {
     EXPECT_EQ(info.GetCpuRecord().GetProcessorName(), brand);
 }
 
+TEST(CpuInfoTest, BrandStringEndsAtANulInItsMiddle) {
+    fakes::FakeProcessor processor;
+    processor.leaves = {{0, VendorLeaf(1, "AuthenticAMD")}, {0x80000000, {0x80000004, 0, 0, 0}}};
+    const std::uint32_t letters = testing::RegisterText("abcd");
+    const std::uint32_t cut = testing::RegisterText(std::string("ef\0g", 4));
+    processor.leaves[0x80000002] = {letters, letters, letters, letters};
+    processor.leaves[0x80000003] = {letters, cut, letters, letters};
+    processor.leaves[0x80000004] = {letters, letters, letters, letters};
+    fakes::FakeScheduler scheduler;
+
+    const CCpuInfo info(processor, scheduler, false, false);
+
+    EXPECT_EQ(info.GetCpuRecord().GetProcessorName(), "abcdabcdabcdabcdabcdef");
+}
+
+TEST(CpuInfoTest, VendorStaysWhenALaterRunReadsAHighestLeafOfZero) {
+    fakes::FakeProcessor processor;
+    processor.leaves = {{0, VendorLeaf(1, "AuthenticAMD")}};
+    fakes::FakeScheduler scheduler;
+    CCpuInfo info(processor, scheduler, false, false);
+    ASSERT_EQ(info.GetCpuRecord().GetVendorString(), "AuthenticAMD");
+
+    processor.leaves[0] = VendorLeaf(0, "CyrixInstead");
+    info.QueryProcessorCount();
+
+    EXPECT_EQ(info.GetCpuRecord().GetVendorString(), "AuthenticAMD");
+    EXPECT_EQ(info.GetCpuRecord().GetVendorCode(), VendorAmd);
+}
+
+TEST(CpuInfoTest, CacheLeavesReportTheirFourRegisters) {
+    fakes::FakeProcessor processor;
+    processor.leaves = Dump("AuthenticAMD0000644_K7_Thunderbird.txt");
+    fakes::FakeScheduler scheduler;
+
+    const CCpuInfo info(processor, scheduler, false, true);
+
+    const platform::CpuidRegisters l1 = processor.leaves.at(0x80000005);
+    const platform::CpuidRegisters l2 = processor.leaves.at(0x80000006);
+    EXPECT_THAT(info.GetReport(),
+                ::testing::HasSubstr("L2 Cache Info EAX: " + std::to_string(l2.eax) +
+                                     "\nL2 Cache Info EBX: " + std::to_string(l2.ebx) +
+                                     "\nL2 Cache Info ECX: " + std::to_string(l2.ecx) +
+                                     "\nL2 Cache Info EDX: " + std::to_string(l2.edx) +
+                                     "\nL1 Cache Info EAX: " + std::to_string(l1.eax) +
+                                     "\nL1 Cache Info EBX: " + std::to_string(l1.ebx) +
+                                     "\nL1 Cache Info ECX: " + std::to_string(l1.ecx) +
+                                     "\nL1 Cache Info EDX: " + std::to_string(l1.edx) + "\n"));
+}
+
 // Intel, highest standard leaf 2, highest extended leaf 0x80000004, report on.
 TEST(CpuInfoTest, ConstructionReportHasEveryLineInOrder) {
     fakes::FakeProcessor processor;

@@ -163,6 +163,20 @@ TEST(IntelNamingTest, TableNamesAreRebuiltOnEveryRun) {
     EXPECT_EQ(info.GetCpuRecord().GetProcessorName(), "Intel Pentium(R) III processor with MMX");
 }
 
+// A family without a table keeps whatever name it had, so each run adds the suffix again.
+TEST(IntelNamingTest, SuffixOfAFamilyWithoutATableGrowsWithEveryRun) {
+    fakes::FakeProcessor processor;
+    processor.leaves = {{0, VendorLeaf(2, "GenuineIntel")}, {1, {0xF24, 8, 0, kMmxFlag}}};
+    fakes::FakeScheduler scheduler;
+    CCpuInfo info(processor, scheduler, false, false);
+    EXPECT_EQ(info.GetCpuRecord().GetProcessorName(), " with MMX");
+
+    info.QueryProcessorCount();
+    info.QueryProcessorCount();
+
+    EXPECT_EQ(info.GetCpuRecord().GetProcessorName(), " with MMX with MMX with MMX");
+}
+
 TEST(IntelNamingTest, OtherVendorsAreNotNamed) {
     fakes::FakeProcessor processor;
     processor.leaves = Dump("AuthenticAMD0000562_K6.txt");

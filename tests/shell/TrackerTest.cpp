@@ -107,6 +107,41 @@ TEST_F(Tracker, AFailedWalkKeepsEveryInstanceAndWritesNothing) {
     });
 }
 
+TEST_F(Tracker, TheFirstArgumentIsTheIntervalAndNeverWatched) {
+    harness.Run({"tarnweld", "sleep", "vim"}, [&](ui::MemoryDialogWindow& window) {
+        EXPECT_EQ(RefreshAt(window, 5000, {{"sleep", 1}, {"vim", 2}}),
+                  Lines{StartLine("vim", 2, "00:00:00")});
+    });
+}
+
+// Every pass over a watched name reads the time anew: a stop carries the time of the pass that
+// wrote it, and the closing scan the time of the last pass.
+TEST_F(Tracker, LinesCarryTheTimeOfTheirPass) {
+    harness.workstation.secondsPerReading = 1;
+    harness.Run({"tarnweld", "2000", "a", "b"}, [&](ui::MemoryDialogWindow& window) {
+        EXPECT_EQ(RefreshAt(window, 10'000, {{"a", 1}, {"b", 2}}),
+                  (Lines{"12:34:56\tWORKSTATION\ta (1)\t00:00:00\t00:00:00",
+                         "12:34:57\tWORKSTATION\tb (2)\t00:00:00\t00:00:00"}));
+        EXPECT_EQ(RefreshAt(window, 12'000, {{"b", 2}}),
+                  Lines{"12:34:59\tWORKSTATION\ta (1)\t00:00:00\t00:00:00"});
+        EXPECT_EQ(RefreshAt(window, 14'000, {}),
+                  Lines{"12:35:01\tWORKSTATION\tb (2)\t00:00:02\t00:00:00"});
+    });
+}
+
+// The largest last sighting of a name can be tick 0 after a wrap; it then counts as none, and
+// the time since the list last emptied stands in.
+TEST_F(Tracker, ALatestSightingOfZeroFallsBackToTheIdleMark) {
+    harness.Run({"tarnweld", "2000", "a", "x"}, [&](ui::MemoryDialogWindow& window) {
+        RefreshAt(window, 5'000, {{"a", 1}});
+        EXPECT_EQ(RefreshAt(window, 7'000, {}), Lines{StopLine("a", 1, "00:00:00")});
+        EXPECT_EQ(RefreshAt(window, 0, {{"x", 10}}), Lines{StartLine("x", 10, "1193:02:40")});
+        // x (10) was last seen at tick 0: the new instance's gap runs from the idle mark, 7000.
+        EXPECT_EQ(RefreshAt(window, 2'000, {{"x", 11}, {"x", 10}}),
+                  Lines{StartLine("x", 11, "1193:02:42")});
+    });
+}
+
 TEST_F(Tracker, TickDifferencesSurviveTheWrapAndAReferenceOfZeroCountsAsNone) {
     harness.Run({"tarnweld", "2000", "db"}, [&](ui::MemoryDialogWindow& window) {
         RefreshAt(window, 0xFFFF'F000U, {{"db", 1}});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ShellHarness.h"
@@ -167,6 +169,28 @@ TEST(WatchApp, UsageBoxComesFirstOnlyWithoutArgumentsThenTheWindowOpensAtTheIdle
                       "Exemple: Tarnweld.exe 2000 iexplore.exe msinm.exe msdev.exe");
         }
     }
+}
+
+// The box shows the class in force when it came up.
+class BoxAfterClass final : public ui::MemoryBackend {
+public:
+    explicit BoxAfterClass(fakes::FakeScheduler& watched) : scheduler(watched) {}
+    void MessageBox(std::string_view text, std::string_view caption) override {
+        classAtTheBox = scheduler.current;
+        MemoryBackend::MessageBox(text, caption);
+    }
+
+    fakes::FakeScheduler& scheduler;
+    std::optional<platform::PriorityClass> classAtTheBox;
+};
+
+TEST(WatchApp, TheIdleClassComesBeforeTheUsageBox) {
+    ShellHarness harness;
+    BoxAfterClass backend(harness.scheduler);
+    backend.whileModal = [](ui::MemoryDialogWindow& window) { window.ClickClose(); };
+    WatchApp app(harness.platform);
+    app.Run(backend, {"tarnweld"});
+    EXPECT_EQ(backend.classAtTheBox, platform::PriorityClass::Idle);
 }
 
 }  // namespace

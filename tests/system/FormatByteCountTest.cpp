@@ -32,19 +32,19 @@ constexpr std::int64_t kTiB = kKiB * kKiB * kKiB * kKiB;
 
 INSTANTIATE_TEST_SUITE_P(
     Units, FormatByteCountTable,
-    testing::Values(ByteCountCase{0, 2, "0.00 bytes"}, ByteCountCase{999, 2, "999.00 bytes"},
-                    ByteCountCase{1000, 2, "1000.00 bytes"}, ByteCountCase{1001, 2, "0.98 KB"},
-                    ByteCountCase{1024, 2, "1.00 KB"}, ByteCountCase{1000 * kKiB, 2, "1000.00 KB"},
-                    ByteCountCase{1000 * kKiB + 1, 2, "0.98 MB"},
-                    ByteCountCase{1'234'567, 2, "1.18 MB"},
-                    ByteCountCase{std::int64_t{1} << 32, 2, "4.00 GB"},
-                    ByteCountCase{5'000'000'000, 2, "4.66 GB"}, ByteCountCase{kTiB, 2, "1.00 TB"},
-                    ByteCountCase{1000 * kTiB, 2, "1000.00 TB"},
-                    // Beyond the unit table the number stands alone.
-                    ByteCountCase{std::int64_t{1} << 50, 2, "1.00"}, ByteCountCase{0, 0, "0 bytes"},
-                    ByteCountCase{1001, 0, "1 KB"}, ByteCountCase{1'234'567, 0, "1 MB"},
-                    ByteCountCase{5'000'000'000, 0, "5 GB"},
-                    ByteCountCase{1'234'567, 4, "1.1774 MB"}));
+    testing::Values(
+        ByteCountCase{0, 2, "0.00 bytes"}, ByteCountCase{999, 2, "999.00 bytes"},
+        ByteCountCase{1000, 2, "1000.00 bytes"}, ByteCountCase{1001, 2, "0.98 KB"},
+        ByteCountCase{1023, 2, "1.00 KB"}, ByteCountCase{1024, 2, "1.00 KB"},
+        ByteCountCase{1000 * kKiB, 2, "1000.00 KB"}, ByteCountCase{1000 * kKiB + 1, 2, "0.98 MB"},
+        ByteCountCase{1'234'567, 2, "1.18 MB"}, ByteCountCase{std::int64_t{1} << 32, 2, "4.00 GB"},
+        ByteCountCase{5'000'000'000, 2, "4.66 GB"}, ByteCountCase{kTiB, 2, "1.00 TB"},
+        ByteCountCase{1000 * kTiB, 2, "1000.00 TB"},
+        // Beyond the unit table the number stands alone.
+        ByteCountCase{std::int64_t{1} << 50, 2, "1.00"},
+        ByteCountCase{std::int64_t{1} << 60, 2, "1.00"}, ByteCountCase{0, 0, "0 bytes"},
+        ByteCountCase{1001, 0, "1 KB"}, ByteCountCase{1'234'567, 0, "1 MB"},
+        ByteCountCase{5'000'000'000, 0, "5 GB"}, ByteCountCase{1'234'567, 4, "1.1774 MB"}));
 
 // A decimal comma and grouping by thousands, as many regional settings have.
 class CommaNumbers : public std::numpunct<char> {
