@@ -33,7 +33,7 @@ std::unique_ptr<Backend> ChooseBackend(const std::vector<FrontEnd>& frontEnds,
         std::find_if(frontEnds.begin(), frontEnds.end(),
                      [requested](const FrontEnd& f) { return f.name == requested; });
     if (wanted != frontEnds.end()) {
-        const Fit fit = wanted->probe();
+        const Fit fit = wanted->probe(true);
         if (fit.kind == Fit::Kind::Suits) {
             if (auto backend = Start(*wanted, complaints)) {
                 return backend;
@@ -49,7 +49,7 @@ std::unique_ptr<Backend> ChooseBackend(const std::vector<FrontEnd>& frontEnds,
         if (frontEnd == wanted) {
             continue;
         }
-        const Fit fit = frontEnd->probe();
+        const Fit fit = frontEnd->probe(false);
         if (fit.kind == Fit::Kind::Broken) {
             complaints << "tarnweld: no " << frontEnd->name << " front-end: " << fit.reason << '\n';
         }

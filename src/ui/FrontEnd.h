@@ -28,7 +28,9 @@ struct Fit {
 // One way of showing the program that the build contains.
 struct FrontEnd {
     std::string name;  // as TARNWELD_UI names it
-    std::function<Fit()> probe;
+    // Whether it suits here, when TARNWELD_UI asks for it or when the choice is left to the
+    // order of preference.
+    std::function<Fit(bool requested)> probe;
     std::function<std::unique_ptr<Backend>()> start;  // null when it could not start after all
 };
 

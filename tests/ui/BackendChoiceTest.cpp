@@ -27,7 +27,7 @@ struct Surroundings {
 
 std::vector<FrontEnd> FrontEnds(const Surroundings& here) {
     const auto make = [](const std::string& name, Fit fit, bool starts) {
-        return FrontEnd{name, [fit] { return fit; },
+        return FrontEnd{name, [fit](bool) { return fit; },
                         [name, starts]() -> std::unique_ptr<Backend> {
                             return starts ? std::make_unique<NamedBackend>(name) : nullptr;
                         }};

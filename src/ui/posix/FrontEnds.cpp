@@ -20,7 +20,8 @@ std::vector<FrontEnd> BuiltFrontEnds() {
     frontEnds.push_back(WindowFrontEnd());
 #endif
     frontEnds.push_back(TerminalFrontEnd());
-    frontEnds.push_back({"stream", Fit::Suits, [] {
+    frontEnds.push_back({"stream", [](bool) { return Fit::Suits(); },
+                         [] {
                              return std::make_unique<StreamBackend>(
                                  std::cout, std::cerr, isatty(STDOUT_FILENO) == 1,
                                  std::make_unique<StopSignals>());

@@ -26,7 +26,7 @@ bool IsSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-Fit ProbeDisplay() {
+Fit ProbeDisplay(bool) {
     if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) {
         return Fit::Suits();
     }

@@ -13,7 +13,7 @@ namespace tarnweld::ui {
 
 namespace {
 
-Fit ProbeTerminal() {
+Fit ProbeTerminal(bool) {
     if (isatty(STDOUT_FILENO) != 1) {
         return Fit::Absent("standard output is not a terminal");
     }
