@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tarnweld::platform {
@@ -25,6 +26,9 @@ public:
     virtual void ReleaseProcessLibraries() = 0;
     // False when the walk itself failed, as opposed to finding no process.
     virtual bool EnumerateProcesses(ProcessVisitor& visitor) = 0;
+    // Replaces key with the text under which names are equal when this system takes them to be
+    // equal without regard to letter case.
+    virtual void CaselessKey(std::string_view name, std::string& key) const = 0;
 };
 
 }  // namespace tarnweld::platform

@@ -21,7 +21,7 @@ void CWatchDlg::TrackWatchedPrograms() {
     if (!snapshot.EnumerateProcesses()) {
         return;
     }
-    RefreshIndex index(snapshot.Processes(), WatchedNames(), watchedList);
+    RefreshIndex index(platform.processes, snapshot.Processes(), WatchedNames(), watchedList);
     platform::UtcTimeOfDay time{};
     bool scanned = false;
     for (const std::string& watchedName : WatchedNames()) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ProcessSource.h"
@@ -35,6 +36,15 @@ public:
             }
         }
         return !failAfter;
+    }
+    // Letter case of ASCII only.
+    void CaselessKey(std::string_view name, std::string& key) const override {
+        key.assign(name);
+        for (char& c : key) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
     }
 
     std::vector<FakeProcess> processes;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/CaseFold.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/SmallFile.h"
 
@@ -147,6 +148,10 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
             return true;
         }
     }
+}
+
+void ProcWalk::CaselessKey(std::string_view name, std::string& key) const {
+    FoldCase(name, key);
 }
 
 }  // namespace tarnweld::linux_platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/ProcessSource.h"
 #include "platform/linux/SmallFile.h"
@@ -19,6 +20,8 @@ public:
     void ReleaseProcessLibraries() override {}
     // False only when the root itself cannot be opened or read.
     bool EnumerateProcesses(platform::ProcessVisitor& visitor) override;
+    // Command names are bytes, nearly always UTF-8: letters of every script fold alike.
+    void CaselessKey(std::string_view name, std::string& key) const override;
 
 private:
     std::string procRoot;
