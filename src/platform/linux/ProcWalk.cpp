@@ -131,7 +131,7 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
             return false;
         }
         const auto statName = stat.Failed() ? std::nullopt : ParseStatName(stat.text);
-        if (!statName) {
+        if (!statName || HasEnded(stat.text)) {
             continue;
         }
         std::string_view name = *statName;

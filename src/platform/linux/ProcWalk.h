@@ -10,7 +10,8 @@ namespace tarnweld::linux_platform {
 
 // The processes of the proc file system: every numeric directory of its root is one, named by
 // the command name of its stat file, or by the full name where the kernel cut it at 15
-// characters. A process that ends during the walk, or whose stat cannot be read, is left out.
+// characters. A process that has ended (a zombie not yet reaped included), that ends during the
+// walk, or whose stat cannot be read, is left out.
 class ProcWalk : public platform::ProcessSource {
 public:
     explicit ProcWalk(std::string procRoot = "/proc");
