@@ -126,7 +126,7 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
             continue;
         }
         const ProcessPath statPath(pidName, "stat");
-        const FileReading stat = statReader.Read(rootFd, statPath.c_str());
+        const FileReading stat = statReader.ReadOnePiece(rootFd, statPath.c_str());
         if (IsShortage(stat.error)) {
             return false;
         }

@@ -14,22 +14,28 @@ namespace tarnweld::linux_platform {
 namespace {
 
 constexpr std::size_t kSmallestBuffer = 256;
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
 
 SmallFileReader::SmallFileReader(std::size_t initialSize) : buffer(initialSize) {}
 
 FileReading SmallFileReader::Read(int directoryFd, const char* path) {
-    return ReadUpTo(directoryFd, path, std::numeric_limits<std::size_t>::max());
+    return ReadUpTo(directoryFd, path, kNoLimit, End::AtEmptyRead);
+}
+
+FileReading SmallFileReader::ReadOnePiece(int directoryFd, const char* path) {
+    return ReadUpTo(directoryFd, path, kNoLimit, End::AtShortRead);
 }
 
 FileReading SmallFileReader::ReadStart(int directoryFd, const char* path, std::size_t limit) {
-    return ReadUpTo(directoryFd, path, limit);
+    return ReadUpTo(directoryFd, path, limit, End::AtEmptyRead);
 }
 
 // Reads until the end of the file or the limit, growing the buffer when it is full; a read
 // that a signal interrupts is made again.
-FileReading SmallFileReader::ReadUpTo(int directoryFd, const char* path, std::size_t limit) {
+FileReading SmallFileReader::ReadUpTo(int directoryFd, const char* path, std::size_t limit,
+                                      End end) {
     const FileDescriptor file(openat(directoryFd, path, O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         return {{}, errno};
@@ -51,6 +57,9 @@ FileReading SmallFileReader::ReadUpTo(int directoryFd, const char* path, std::si
             break;
         }
         length += static_cast<std::size_t>(count);
+        if (end == End::AtShortRead && static_cast<std::size_t>(count) < room) {
+            break;
+        }
     }
     return {std::string_view(buffer.data(), length), 0};
 }

@@ -24,11 +24,16 @@ public:
 
     // The whole file.
     FileReading Read(int directoryFd, const char* path);
+    // The whole of a file that the kernel hands out in one piece, such as a process's stat: a
+    // read shorter than asked for ends it, which saves the read that would find the end.
+    FileReading ReadOnePiece(int directoryFd, const char* path);
     // At most limit bytes from its start.
     FileReading ReadStart(int directoryFd, const char* path, std::size_t limit);
 
 private:
-    FileReading ReadUpTo(int directoryFd, const char* path, std::size_t limit);
+    enum class End { AtEmptyRead, AtShortRead };
+
+    FileReading ReadUpTo(int directoryFd, const char* path, std::size_t limit, End end);
 
     std::vector<char> buffer;
 };

@@ -22,6 +22,7 @@ TEST(SmallFileReaderTest, ReadsWholeFilesPastItsBufferAndStartsUpToTheLimit) {
     SmallFileReader reader(16);
     EXPECT_EQ(reader.Read(AT_FDCWD, (root + "/large").c_str()).text, large);
     EXPECT_EQ(reader.Read(AT_FDCWD, (root + "/small").c_str()).text, "1\n");
+    EXPECT_EQ(reader.ReadOnePiece(AT_FDCWD, (root + "/large").c_str()).text, large);
     const FileReading empty = reader.Read(AT_FDCWD, (root + "/empty").c_str());
     EXPECT_FALSE(empty.Failed());
     EXPECT_EQ(empty.text, "");
