@@ -34,7 +34,7 @@ std::string KernelName(const MountEntry& entry, const std::string& dir) {
         return target.filename().string();
     }
     return entry.HasDeviceSource() ? entry.source.substr(entry.source.rfind('/') + 1)
-                                      : std::string();
+                                   : std::string();
 }
 
 // The first line of a small file, if it can be read.

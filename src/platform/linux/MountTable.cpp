@@ -95,9 +95,8 @@ const MountEntry* HoldingRoot(const std::vector<MountEntry>& entries,
     if (visibility.Root() != nullptr) {
         return visibility.Root();
     }
-    const auto same = std::find_if(entries.begin(), entries.end(), [rootDevice](const auto& e) {
-        return e.devno == rootDevice;
-    });
+    const auto same = std::find_if(entries.begin(), entries.end(),
+                                   [rootDevice](const auto& e) { return e.devno == rootDevice; });
     return same != entries.end() ? &*same : nullptr;
 }
 
