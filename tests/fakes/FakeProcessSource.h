@@ -37,15 +37,6 @@ public:
         }
         return !failAfter;
     }
-    // Letter case of ASCII only.
-    void CaselessKey(std::string_view name, std::string& key) const override {
-        key.assign(name);
-        for (char& c : key) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-    }
 
     std::vector<FakeProcess> processes;
     // Fail the walk once this many processes have been reported.
@@ -55,6 +46,10 @@ public:
     int loadCalls = 0;
     int releaseCalls = 0;
     int enumerateCalls = 0;
+
+protected:
+    // Letter case of ASCII only: other bytes stay as they are.
+    void CaselessKeyBeyondAscii(std::string_view, std::string&) const override {}
 };
 
 }  // namespace tarnweld::fakes

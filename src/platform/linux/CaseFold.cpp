@@ -103,7 +103,10 @@ void AppendUtf8(std::string& out, char32_t value) {
     }
 }
 
-void AppendFolded(std::string& key, std::string_view text) {
+}  // namespace
+
+void FoldCase(std::string_view text, std::string& key) {
+    key.clear();
     while (!text.empty()) {
         std::size_t length = 1;
         if (ByteAt(text, 0) < kFirstNonAscii) {
@@ -115,22 +118,6 @@ void AppendFolded(std::string& key, std::string_view text) {
             key += text[0];
         }
         text.remove_prefix(length);
-    }
-}
-
-}  // namespace
-
-// Names are nearly always ASCII: they are folded in place, and only from the first other byte
-// on is the text decoded.
-void FoldCase(std::string_view text, std::string& key) {
-    key.assign(text);
-    for (std::size_t index = 0; index < key.size(); ++index) {
-        if (ByteAt(key, index) >= kFirstNonAscii) {
-            key.resize(index);
-            AppendFolded(key, text.substr(index));
-            return;
-        }
-        key[index] = AsciiFolded(key[index]);
     }
 }
 

@@ -150,7 +150,7 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
     }
 }
 
-void ProcWalk::CaselessKey(std::string_view name, std::string& key) const {
+void ProcWalk::CaselessKeyBeyondAscii(std::string_view name, std::string& key) const {
     FoldCase(name, key);
 }
 

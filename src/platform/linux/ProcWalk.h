@@ -21,8 +21,10 @@ public:
     void ReleaseProcessLibraries() override {}
     // False only when the root itself cannot be opened or read.
     bool EnumerateProcesses(platform::ProcessVisitor& visitor) override;
+
+protected:
     // Command names are bytes, nearly always UTF-8: letters of every script fold alike.
-    void CaselessKey(std::string_view name, std::string& key) const override;
+    void CaselessKeyBeyondAscii(std::string_view name, std::string& key) const override;
 
 private:
     std::string procRoot;
