@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,11 +32,12 @@ public:
     // equal without regard to letter case. Every system takes A to Z for a to z: a name of
     // ASCII alone, as nearly every name is, is keyed here in one pass; the system keys the rest.
     void CaselessKey(std::string_view name, std::string& key) const {
-        key.assign(name);
+        key.resize(name.size());
         unsigned char seen = 0;
-        for (char& c : key) {
+        for (std::size_t index = 0; index < name.size(); ++index) {
+            const char c = name[index];
             seen |= static_cast<unsigned char>(c);
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            key[index] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         }
         if (seen >= 0x80) {
             CaselessKeyBeyondAscii(name, key);
