@@ -4,7 +4,7 @@
 TARNWELD_PACKAGES=(
     cmake g++ make pkg-config clang-format
     libncurses-dev libmount-dev
-    qt6-base-dev
+    qt6-base-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 

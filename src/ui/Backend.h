@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ public:
     // A box with an OK button and no icon, owned by no window; returns when dismissed.
     virtual void MessageBox(std::string_view text, std::string_view caption) = 0;
     virtual std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) = 0;
+    // Once the dialog has ended: deals with what the front-end still holds and gives the exit
+    // status of the program, EXIT_FAILURE when something it was given could not be shown.
+    virtual int Finish() { return EXIT_SUCCESS; }
 };
 
 }  // namespace tarnweld::ui

@@ -10,23 +10,29 @@ namespace tarnweld::ui {
 // A pane that keeps its text; the log pane also prints what is added to it.
 class StreamPane final : public ModelPane {
 public:
-    StreamPane(const ControlTemplate& controlTemplate, std::ostream* logOut, bool escape)
-        : ModelPane(controlTemplate), log(logOut), escapeControls(escape) {}
+    StreamPane(const ControlTemplate& controlTemplate, LogOutput* output, bool escape)
+        : ModelPane(controlTemplate), log(output), escapeControls(escape) {}
 
     void AppendText(std::string_view added) override {
         text.Append(added);
         if (log != nullptr) {
-            *log << (escapeControls ? VisibleText(added, true) : std::string(added));
-            log->flush();
+            log->Write(escapeControls ? VisibleText(added, true) : std::string(added));
+        }
+    }
+
+    void LimitLines(std::size_t lines) override {
+        text.LimitLines(lines);
+        if (log != nullptr) {
+            log->LimitPending(lines);
         }
     }
 
 private:
-    std::ostream* log;
+    LogOutput* log;
     bool escapeControls;
 };
 
-StreamDialogWindow::StreamDialogWindow(const DialogTemplate& dialog, std::ostream& out,
+StreamDialogWindow::StreamDialogWindow(const DialogTemplate& dialog, LogOutput& out,
                                        bool escapeControls, StopRequests& stopRequests)
     : caption(dialog.caption), stop(stopRequests) {
     bool logFound = false;  // the first multi-line control is the log

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/PolledDialogWindow.h"
 #include "ui/StopRequests.h"
+#include "ui/stream/LogOutput.h"
 
 namespace tarnweld::ui {
 
@@ -18,7 +18,7 @@ class StreamPane;
 // stop is its close box.
 class StreamDialogWindow final : public PolledDialogWindow {
 public:
-    StreamDialogWindow(const DialogTemplate& dialog, std::ostream& out, bool escapeControls,
+    StreamDialogWindow(const DialogTemplate& dialog, LogOutput& out, bool escapeControls,
                        StopRequests& stopRequests);
     ~StreamDialogWindow() override;
 

@@ -12,7 +12,7 @@
 namespace tarnweld::ui {
 
 // The dialog on a terminal: its view drawn at the top-left of the screen, the keys of the user,
-// and SIGINT and SIGTERM as the close box.
+// and SIGINT, SIGTERM, SIGHUP and a terminal that hung up as the close box.
 class TerminalDialogWindow final : public PolledDialogWindow {
 public:
     TerminalDialogWindow(const DialogTemplate& dialog, TerminalScreen& terminal,
