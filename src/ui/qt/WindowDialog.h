@@ -63,13 +63,19 @@ private:
         std::unique_ptr<PaneWindow> pane;
     };
 
+    struct Timer {
+        QTimer* timer = nullptr;  // owned by frame
+        bool alive = false;       // set and not killed
+    };
+
     void AddControl(const ControlTemplate& control, const DialogUnits& units);
     void FocusFirstControl();
+    void Tick(unsigned id);
     void StopTimers();
 
     DialogFrame frame;
     std::vector<Child> children;
-    std::map<unsigned, QTimer*> timers;  // owned by frame
+    std::map<unsigned, Timer> timers;
     QIcon icon;
 };
 
