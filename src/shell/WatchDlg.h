@@ -45,6 +45,8 @@ private:
                        const platform::UtcTimeOfDay& time);
     void ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
                                 const platform::UtcTimeOfDay& time);
+    enum class WalkState { Working, Failing };
+    void TellWalkState(WalkState state);
     std::span<const std::string> WatchedNames() const;
 
     void UpdateCpuMemoryLine();
@@ -62,6 +64,8 @@ private:
     CDriveList driveList;
     CProcessList<WatchedProcess> watchedList;
     std::uint32_t idleSinceTick = 0;
+    WalkState walkState = WalkState::Working;
+    bool recoveryShown = false;  // for one refresh
 };
 
 }  // namespace tarnweld

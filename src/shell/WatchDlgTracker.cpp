@@ -19,8 +19,10 @@ void CWatchDlg::TrackWatchedPrograms() {
     snapshot.LoadProcessLibraries();
     // A failed walk says nothing about which instances ended: keep them for the next refresh.
     if (!snapshot.EnumerateProcesses()) {
+        TellWalkState(WalkState::Failing);
         return;
     }
+    TellWalkState(WalkState::Working);
     RefreshIndex index(snapshot.Processes(), WatchedNames(), watchedList);
     platform::UtcTimeOfDay time{};
     bool scanned = false;
@@ -41,6 +43,23 @@ void CWatchDlg::TrackWatchedPrograms() {
     if (!scanned) {
         ScanForStoppedPrograms(index, now, time);
     }
+}
+
+// Said once when walks start failing and once when they work again, as nothing else shows
+// that no line can be written meanwhile.
+void CWatchDlg::TellWalkState(WalkState state) {
+    if (state == walkState) {
+        if (recoveryShown) {
+            ShowNotice("");
+            recoveryShown = false;
+        }
+        return;
+    }
+    walkState = state;
+    recoveryShown = state == WalkState::Working;
+    ShowNotice(state == WalkState::Failing
+                   ? "the process list cannot be read; until it can, no start or stop is logged"
+                   : "the process list can be read again");
 }
 
 void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, std::uint32_t now,

@@ -58,6 +58,9 @@ public:
     virtual std::string GetCaption() const = 0;
     virtual void SetCaption(std::string_view caption) = 0;
     virtual void SetIcon(IconSize size) = 0;
+    // A word about the program's own state for whoever watches it, shown until the next one;
+    // an empty one takes the last one back.
+    virtual void ShowNotice(std::string_view notice) = 0;
     // A timer fires OnTimer every interval; a late one fires once, it does not queue up.
     virtual bool SetTimer(unsigned id, unsigned milliseconds) = 0;
     virtual void KillTimer(unsigned id) = 0;

@@ -26,6 +26,7 @@ public:
     std::string GetCaption() const override { return caption; }
     void SetCaption(std::string_view text) override { caption = text; }
     void SetIcon(IconSize size) override { icons.push_back(size); }
+    void ShowNotice(std::string_view notice) override { notices.emplace_back(notice); }
     bool SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override { timers.erase(id); }
     int RunModal(DialogEvents& dialog) override;
@@ -50,6 +51,7 @@ public:
     const DialogTemplate& Template() const { return dialogTemplate; }
 
     std::vector<IconSize> icons;
+    std::vector<std::string> notices;
 
 private:
     ModelPane* Find(int id) const;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <iostream>
 
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/LinePane.h"
@@ -102,6 +103,13 @@ void WindowDialog::SetIcon(IconSize size) {
 
 // Each tick is a single shot, started again once the tick has been handled, so that two ticks
 // are never less than an interval apart: Qt's periodic timers may come early or catch up.
+// A desktop window has no place for it; whoever started the program from a terminal sees it.
+void WindowDialog::ShowNotice(std::string_view notice) {
+    if (!notice.empty()) {
+        std::cerr << "tarnweld: " << notice << std::endl;
+    }
+}
+
 bool WindowDialog::SetTimer(unsigned id, unsigned milliseconds) {
     Timer& timer = timers[id];
     if (timer.timer == nullptr) {
