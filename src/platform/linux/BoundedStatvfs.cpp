@@ -49,8 +49,11 @@ bool HasEnded(pid_t child) {
 BoundedStatvfs::BoundedStatvfs(std::chrono::milliseconds wait, StatFunction function)
     : timeout(wait), stat(std::move(function)) {}
 
+// A child that can still be killed goes with its owner; one the kernel holds goes when it lets
+// go, as the init process's child once the program has ended.
 BoundedStatvfs::~BoundedStatvfs() {
     for (const auto& [path, child] : stuck) {
+        kill(child, SIGKILL);
         HasEnded(child);
     }
 }
@@ -75,7 +78,6 @@ std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
     }
     Answer answer;
     if (!WaitReadable(answers.get(), timeout)) {
-        kill(child, SIGKILL);  // it dies once the kernel lets go of it
         stuck.emplace(path, child);
         return std::nullopt;
     }

@@ -12,10 +12,9 @@
 namespace tarnweld::linux_platform {
 
 // statvfs with a bounded wait, for network file systems whose server may be gone. The call is
-// made by a child process: when it has not answered in time the query fails and the child is
-// left to the kernel, where it cannot keep the program from ending (a thread stuck in the
-// kernel would). While it stays stuck, further queries of the same path fail at once instead
-// of piling up children.
+// made by a child process: when it has not answered in time the query fails, and the child,
+// stuck in the kernel, cannot keep the program from ending as a stuck thread would. While it
+// stays stuck, further queries of the same path fail at once instead of piling up children.
 class BoundedStatvfs {
 public:
     // Called in the child, so it may do only what is safe after fork.

@@ -74,8 +74,7 @@ TEST(BoundedStatvfs, FailsAHungQueryAndDoesNotStartItAgainUntilItReturns) {
     EXPECT_EQ(server.Calls(), 1U);
 }
 
-// The stuck child was killed when it was given up on; once the kernel lets it go, the next
-// query asks again.
+// Once the stuck query returns, the next one asks again.
 TEST(BoundedStatvfs, AsksAgainOnceTheStuckQueryHasEnded) {
     const Server server;
     BoundedStatvfs query(20ms, server.Stat());
