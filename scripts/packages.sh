@@ -6,6 +6,7 @@ TARNWELD_PACKAGES=(
     libncurses-dev libmount-dev
     qt6-base-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    python3 xvfb x11-utils lintian dpkg-dev
 )
 
 ensure_packages() {
