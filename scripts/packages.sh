@@ -3,9 +3,10 @@
 
 TARNWELD_PACKAGES=(
     cmake g++ make pkg-config clang-format
-    libncurses-dev libmount-dev
+    libncurses-dev libmount-dev libsystemd-dev
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    systemd jq    # a journald of the tests' own, and reading its entries back
 )
 
 ensure_packages() {
