@@ -41,8 +41,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 a log line when an instance of a watched program starts and one when it ends,
 with how long it ran and how long the workstation had been without it. Beside
 the log it shows the processor count and speed, physical memory and the free
-space of the system drives, in a window, in a terminal, or as a plain stream
-for the journal.")
+space of the system drives, in a window, in a terminal, as a plain stream, or
+as journal entries with the values of each event as fields.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

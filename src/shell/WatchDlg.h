@@ -15,6 +15,7 @@
 #include "system/MemoryInfo.h"
 #include "ui/Dialog.h"
 #include "ui/RichEditCtrl.h"
+#include "ui/TextFields.h"
 
 namespace tarnweld {
 
@@ -30,6 +31,8 @@ public:
               std::vector<std::string> commandLine);
 
     void AppendLog(ui::CString text);
+    // The same, with the values of the event the line tells of.
+    void AppendLog(ui::CString text, const ui::TextFields& fields);
 
 protected:
     void DoDataExchange() override;

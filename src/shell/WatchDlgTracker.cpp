@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "process/ProcessSnapshot.h"
+#include "shell/EventFields.h"
 #include "shell/LogLine.h"
 #include "shell/WatchDlg.h"
 
@@ -76,8 +77,10 @@ void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, st
         std::make_unique<WatchedProcess>(WatchedProcess{entry.name, entry.pid, now, now}));
     index.Tracked(record);
     const std::uint32_t idleGap = reference != 0 ? (now - reference) / 1000 : 0;
-    AppendLog(FormatLogLine(time, platform.workstation.ComputerName(), record.name, entry.pid,
-                            FormatDuration(0), FormatDuration(idleGap)));
+    const std::string computerName = platform.workstation.ComputerName();
+    AppendLog(FormatLogLine(time, computerName, record.name, entry.pid, FormatDuration(0),
+                            FormatDuration(idleGap)),
+              StartFields(computerName, record.name, entry.pid, idleGap));
 }
 
 void CWatchDlg::ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
@@ -86,8 +89,10 @@ void CWatchDlg::ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
         WatchedProcess* const next = watchedList.NextAfter(record);
         if (!index.IsRunning(*record)) {
             const std::uint32_t runTime = (record->lastSeenTick - record->firstSeenTick) / 1000;
-            AppendLog(FormatLogLine(time, platform.workstation.ComputerName(), record->name,
-                                    record->pid, FormatDuration(runTime), FormatDuration(0)));
+            const std::string computerName = platform.workstation.ComputerName();
+            AppendLog(FormatLogLine(time, computerName, record->name, record->pid,
+                                    FormatDuration(runTime), FormatDuration(0)),
+                      StopFields(computerName, record->name, record->pid, runTime));
             index.Untracked(*record);
             watchedList.Remove(record);
             idleSinceTick = watchedList.Count() == 0 ? now : 0;

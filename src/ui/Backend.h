@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ui/DialogTemplate.h"
+#include "ui/TextFields.h"
 
 namespace tarnweld::ui {
 
@@ -37,6 +38,11 @@ public:
     virtual void SetText(std::string_view text) = 0;
     // Adds at the end in time proportional to the text added.
     virtual void AppendText(std::string_view text) = 0;
+    // The same, with named values that describe the text; a pane with nowhere to keep them
+    // shows the text alone.
+    virtual void AppendWithFields(std::string_view text, const TextFields& /*fields*/) {
+        AppendText(text);
+    }
     // Keeps at most this many of the newest lines; 0 keeps every line.
     virtual void LimitLines(std::size_t lines) = 0;
     virtual std::size_t GetTextLength() const = 0;
