@@ -7,6 +7,7 @@
 // The stream writes its log to standard output; the terminal needs one on standard output and
 // input. The report is a JSON object with the peak at 1,000, 10,000 and 100,000 refreshes.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "fakes/FakePlatform.h"
 #include "shell/WatchDlg.h"
 #include "shell/WatchDlgTemplate.h"
+#include "ui/posix/StandardStreams.h"
 #include "ui/posix/StopSignals.h"
 #include "ui/stream/StreamBackend.h"
 #include "ui/terminal/TerminalBackend.h"
@@ -147,6 +149,7 @@ public:
     std::string GetCaption() const override { return window->GetCaption(); }
     void SetCaption(std::string_view caption) override { window->SetCaption(caption); }
     void SetIcon(ui::IconSize size) override { window->SetIcon(size); }
+    void ShowNotice(std::string_view notice) override { window->ShowNotice(notice); }
     bool SetTimer(unsigned id, unsigned) override { return window->SetTimer(id, 0); }
     void KillTimer(unsigned id) override { window->KillTimer(id); }
     int RunModal(ui::DialogEvents& dialog) override {
@@ -231,11 +234,12 @@ void WriteReport(std::ostream& out, std::string_view frontEnd, const Findings& f
 
 std::unique_ptr<ui::Backend> MakeFrontEnd(std::string_view frontEnd) {
     if (frontEnd == "stream") {
-        return std::make_unique<ui::StreamBackend>(std::cout, std::cerr, false,
+        return std::make_unique<ui::StreamBackend>(ui::DescriptorSink(STDOUT_FILENO),
+                                                   ui::DescriptorSink(STDERR_FILENO), false,
                                                    std::make_unique<ui::StopSignals>());
     }
     if (frontEnd == "terminal") {
-        return ui::TerminalBackend::Start();
+        return ui::TerminalBackend::Start(stdout, stdin);
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "shell/WatchDlg.h"
+#include "ui/EscapedText.h"
 
 namespace tarnweld {
 
@@ -12,8 +13,8 @@ bool IsSystemDriveLetter(const std::string& rootPath) {
 
 // What a letter stands for here, since Linux has no drive letters of its own.
 std::string DescribeLetter(const DriveInfo& drive) {
-    return drive.rootPath.substr(0, 2) + " is " + drive.mountPoint + " (" + drive.fileSystemName +
-           ")";
+    return drive.rootPath.substr(0, 2) + " is " + ui::EscapedText(drive.mountPoint) + " (" +
+           ui::EscapedText(drive.fileSystemName) + ")";
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ public:
     // Waits until a request comes or the timeout passes (milliseconds, -1 for ever); true when
     // a request came, which is then taken.
     virtual bool WaitForStop(int timeoutMilliseconds) = 0;
+    // A request from within the program, from any thread, as when its output has gone.
+    virtual void Request() = 0;
 };
 
 }  // namespace tarnweld::ui

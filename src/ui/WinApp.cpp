@@ -16,7 +16,8 @@ int CWinApp::Run(const std::vector<FrontEnd>& frontEnds, int argc, char** argv) 
     if (!chosen) {
         return EXIT_FAILURE;
     }
-    return Run(*chosen, std::vector<std::string>(argv, argv + argc));
+    Run(*chosen, std::vector<std::string>(argv, argv + argc));
+    return chosen->Finish();
 }
 
 int CWinApp::Run(Backend& shownBy, std::vector<std::string> commandLine) {

@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxScheduler.h"
 #include "platform/linux/LinuxWorkstation.h"
 #include "platform/linux/ProcWalk.h"
+#include "platform/linux/StandardDescriptors.h"
 
 namespace tarnweld::platform {
 
@@ -19,7 +20,9 @@ struct NativePlatform::Services {
     Platform interfaces{processes, workstation, scheduler, processor, memory, drives};
 };
 
-NativePlatform::NativePlatform() : services(std::make_unique<Services>()) {}
+// The standard descriptors are filled before anything opens one of its own.
+NativePlatform::NativePlatform()
+    : services((linux_platform::FillClosedStandardDescriptors(), std::make_unique<Services>())) {}
 
 NativePlatform::~NativePlatform() = default;
 

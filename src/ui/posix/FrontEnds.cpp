@@ -5,6 +5,10 @@
 #include <iostream>
 #include <memory>
 
+#include "ui/journal/JournalBackend.h"
+#include "ui/journal/JournalStream.h"
+#include "ui/journal/SystemJournal.h"
+#include "ui/posix/StandardStreams.h"
 #include "ui/posix/StopSignals.h"
 #include "ui/stream/StreamBackend.h"
 #include "ui/terminal/TerminalBackend.h"
@@ -14,18 +18,37 @@
 
 namespace tarnweld::ui {
 
+namespace {
+
+std::unique_ptr<Backend> StartStream() {
+    return std::make_unique<StreamBackend>(
+        DescriptorSink(STDOUT_FILENO), DescriptorSink(STDERR_FILENO), isatty(STDOUT_FILENO) == 1,
+        std::make_unique<StopSignals>());
+}
+
+std::unique_ptr<Backend> StartJournal() {
+    return std::make_unique<JournalBackend>(std::make_unique<SystemJournal>(), StartStream(),
+                                            std::cerr);
+}
+
+}  // namespace
+
+// The journal is the stream's own destination when the stream is the journal, so only a
+// request chooses it by name; a desktop launcher whose output is the journal still gets the
+// window.
 std::vector<FrontEnd> BuiltFrontEnds() {
     std::vector<FrontEnd> frontEnds;
 #ifdef TARNWELD_HAVE_QT
     frontEnds.push_back(WindowFrontEnd());
 #endif
     frontEnds.push_back(TerminalFrontEnd());
-    frontEnds.push_back({"stream", [](bool) { return Fit::Suits(); },
-                         [] {
-                             return std::make_unique<StreamBackend>(
-                                 std::cout, std::cerr, isatty(STDOUT_FILENO) == 1,
-                                 std::make_unique<StopSignals>());
-                         }});
+    frontEnds.push_back(
+        {"journal",
+         [](bool requested) { return requested ? Fit::Suits() : Fit::Absent("not asked for"); },
+         StartJournal});
+    frontEnds.push_back(
+        {"stream", [](bool) { return Fit::Suits(); },
+         [] { return StandardOutputIsJournal() ? StartJournal() : StartStream(); }});
     return frontEnds;
 }
 

@@ -39,11 +39,13 @@ StopSignals::StopSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previousInterrupt);
     sigaction(SIGTERM, &action, &previousTerminate);
+    sigaction(SIGHUP, &action, &previousHangUp);
 }
 
 StopSignals::~StopSignals() {
     sigaction(SIGINT, &previousInterrupt, nullptr);
     sigaction(SIGTERM, &previousTerminate, nullptr);
+    sigaction(SIGHUP, &previousHangUp, nullptr);
     signalWriteFd = previousWriteFd;
     close(readFd);
     close(writeFd);
@@ -53,6 +55,12 @@ bool StopSignals::WaitForStop(int timeoutMilliseconds) {
     pollfd signal{readFd, POLLIN, 0};
     poll(&signal, 1, timeoutMilliseconds);
     return Take();
+}
+
+void StopSignals::Request() {
+    const char byte = 1;
+    // A full pipe already says that a request is pending.
+    [[maybe_unused]] const auto written = write(writeFd, &byte, 1);
 }
 
 bool StopSignals::Take() {

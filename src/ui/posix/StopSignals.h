@@ -6,8 +6,9 @@
 
 namespace tarnweld::ui {
 
-// For as long as it lives, SIGINT and SIGTERM make a pipe readable instead of ending the
-// program, so that a poll loop can take them as the close box. The handlers in place before
+// For as long as it lives, SIGINT, SIGTERM and SIGHUP make a pipe readable instead of ending
+// the program, so that a poll loop can take them as the close box and the program can leave
+// its terminal as it found it. The handlers in place before
 // are restored afterwards. Instances nest; the newest one receives the signals.
 class StopSignals final : public StopRequests {
 public:
@@ -17,6 +18,7 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
     bool WaitForStop(int timeoutMilliseconds) override;
+    void Request() override;
 
     // Readable while a signal is pending, for a caller that waits on more than this.
     int fd() const { return readFd; }
@@ -29,6 +31,7 @@ private:
     int previousWriteFd = -1;
     struct sigaction previousInterrupt {};
     struct sigaction previousTerminate {};
+    struct sigaction previousHangUp {};
 };
 
 }  // namespace tarnweld::ui

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <array>
-#include <cstdlib>
 
+#include "ui/qt/DisplayProbe.h"
 #include "ui/qt/QtText.h"
 #include "ui/qt/WindowDialog.h"
 
@@ -20,18 +20,6 @@ static void RegisterWindowResources() {
 namespace tarnweld::ui {
 
 namespace {
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-Fit ProbeDisplay(bool) {
-    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) {
-        return Fit::Suits();
-    }
-    return Fit::Absent("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-}
 
 class WindowBackend final : public Backend {
 public:

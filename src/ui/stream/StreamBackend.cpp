@@ -1,23 +1,46 @@
 #include "ui/stream/StreamBackend.h"
 
+#include <string>
 #include <utility>
 
 #include "ui/stream/StreamDialogWindow.h"
 
 namespace tarnweld::ui {
 
-StreamBackend::StreamBackend(std::ostream& output, std::ostream& errors, bool outIsTerminal,
+namespace {
+
+// The error output's own failures have nobody left to be told to.
+LogOutput::Options ErrorOutputOptions() {
+    LogOutput::Options options;
+    options.finishWithin = std::chrono::milliseconds(250);
+    return options;
+}
+
+}  // namespace
+
+StreamBackend::StreamBackend(LogOutput::Sink out, LogOutput::Sink err, bool outIsTerminal,
                              std::unique_ptr<StopRequests> stopRequests)
-    : out(output), err(errors), escapeControls(outIsTerminal), stop(std::move(stopRequests)) {}
+    : stop(std::move(stopRequests)),
+      errors(
+          std::move(err), [](std::string_view) {}, [] {}, ErrorOutputOptions()),
+      log(
+          std::move(out), [this](std::string_view line) { errors.Write(std::string(line) + '\n'); },
+          [this] { stop->Request(); }),
+      escapeControls(outIsTerminal) {}
 
 // Nobody can press OK on a stream, so the box is told and not waited on.
 void StreamBackend::MessageBox(std::string_view text, std::string_view caption) {
-    err << caption << '\n' << text << '\n';
-    err.flush();
+    errors.Write(std::string(caption) + '\n' + std::string(text) + '\n');
 }
 
 std::unique_ptr<DialogWindow> StreamBackend::CreateDialogWindow(const DialogTemplate& dialog) {
-    return std::make_unique<StreamDialogWindow>(dialog, out, escapeControls, *stop);
+    return std::make_unique<StreamDialogWindow>(dialog, log, errors, escapeControls, *stop);
+}
+
+int StreamBackend::Finish() {
+    const int status = log.Finish();
+    errors.Finish();
+    return status;
 }
 
 }  // namespace tarnweld::ui

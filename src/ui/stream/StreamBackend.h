@@ -1,31 +1,35 @@
 #pragma once
 
 #include <memory>
-#include <ostream>
 #include <string_view>
 
 #include "ui/Backend.h"
 #include "ui/StopRequests.h"
+#include "ui/stream/LogOutput.h"
 
 namespace tarnweld::ui {
 
-// Shows the program as a plain stream: each text added to the log pane goes to the output
-// at once, nothing else does; the usage box goes to the error stream. A request to stop closes
-// the dialog like its close box. Where the output is a terminal, control characters are shown
-// as escapes.
+// Shows the program as a plain stream: each text added to the log pane goes to the output, and
+// nothing else does; the usage box and every complaint about the output go to the error output.
+// A request to stop closes the dialog like its close box, and so does an output that has gone.
+// Where the output is a terminal, control characters are shown as escapes.
 class StreamBackend final : public Backend {
 public:
-    StreamBackend(std::ostream& out, std::ostream& err, bool outIsTerminal,
+    StreamBackend(LogOutput::Sink out, LogOutput::Sink err, bool outIsTerminal,
                   std::unique_ptr<StopRequests> stopRequests);
 
     void MessageBox(std::string_view text, std::string_view caption) override;
     std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override;
+    // Gives the log a moment to go out; a failure when some of it never did.
+    int Finish() override;
 
 private:
-    std::ostream& out;
-    std::ostream& err;
-    bool escapeControls;
     std::unique_ptr<StopRequests> stop;
+    // Complaints about the log queue here, so that an error output as stuck as the log's own
+    // never holds the program.
+    LogOutput errors;
+    LogOutput log;
+    bool escapeControls;
 };
 
 }  // namespace tarnweld::ui

@@ -16,8 +16,16 @@ class TerminalScreen;
 // goes, when the terminal is left as it was.
 class TerminalBackend : public Backend {
 public:
-    // Null when the terminal cannot be driven.
-    static std::unique_ptr<TerminalBackend> Start(std::FILE* out = stdout, std::FILE* in = stdin);
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    using Keyboard = std::unique_ptr<std::FILE, FileCloser>;
+
+    // Null when the terminal cannot be driven. Keys are read from in; with none, nobody can
+    // press a key.
+    static std::unique_ptr<TerminalBackend> Start(std::FILE* out, std::FILE* in);
+    // The same with keys from a file of its own, closed when this goes.
+    static std::unique_ptr<TerminalBackend> Start(std::FILE* out, Keyboard keyboard);
     ~TerminalBackend() override;
 
     // A centred box that Enter or Escape dismisses; a stop signal dismisses it too and stays
@@ -30,6 +38,7 @@ private:
 
     // First, so that curses finds SIGINT and SIGTERM taken and leaves them to us.
     StopSignals signals;
+    Keyboard keyboard;  // outlives the screen that reads it
     std::unique_ptr<TerminalScreen> screen;
 };
 

@@ -17,7 +17,9 @@ void TerminalDialogWindow::Show() {
 
 void TerminalDialogWindow::Wait(int timeoutMilliseconds, DialogEvents& events) {
     const TerminalScreen::Wake wake = screen.Wait(signals.fd(), timeoutMilliseconds);
-    if (signals.Take()) {
+    // A terminal that hung up stops the program as SIGHUP does, also where the signal never
+    // came: nobody sees this dialog any more.
+    if (signals.Take() || screen.HungUp()) {
         events.OnClose();
         return;
     }

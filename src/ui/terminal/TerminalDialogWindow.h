@@ -12,7 +12,7 @@
 namespace tarnweld::ui {
 
 // The dialog on a terminal: its view drawn at the top-left of the screen, the keys of the user,
-// and SIGINT and SIGTERM as the close box.
+// and SIGINT, SIGTERM, SIGHUP and a terminal that hung up as the close box.
 class TerminalDialogWindow final : public PolledDialogWindow {
 public:
     TerminalDialogWindow(const DialogTemplate& dialog, TerminalScreen& terminal,
@@ -22,6 +22,7 @@ public:
     std::string GetCaption() const override { return view.Caption(); }
     void SetCaption(std::string_view caption) override { view.SetCaption(caption); }
     void SetIcon(IconSize) override {}
+    void ShowNotice(std::string_view notice) override { view.SetNotice(notice); }
 
 private:
     void Show() override;

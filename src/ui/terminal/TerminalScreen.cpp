@@ -15,6 +15,8 @@ namespace {
 
 // Long enough for the rest of an arrow key's sequence, short enough that Escape feels at once.
 constexpr int kEscapeDelayMilliseconds = 25;
+// More than anyone types between two looks at the timers.
+constexpr std::size_t kKeysPerWake = 256;
 
 Key FunctionKey(wint_t code) {
     switch (code) {
@@ -72,7 +74,11 @@ Key CharacterKey(wint_t code) {
 
 struct TerminalScreen::Session {
     Session(SCREEN* terminal, WINDOW* keys, int inFd, int outFd)
-        : screen(terminal), input(keys), inputFd(inFd), outputFd(outFd) {}
+        : screen(terminal),
+          input(keys),
+          inputFd(inFd),
+          outputFd(outFd),
+          inputIsTerminal(inFd >= 0 && isatty(inFd) == 1) {}
     ~Session() {
         delwin(input);
         endwin();
@@ -83,13 +89,14 @@ struct TerminalScreen::Session {
 
     SCREEN* screen;
     WINDOW* input;  // a pad, which reading does not refresh
-    int inputFd;
+    int inputFd;    // -1 for no keys at all
     int outputFd;
+    bool inputIsTerminal;  // asked at the start: a terminal that hung up no longer says it is one
 };
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* in) {
     std::setlocale(LC_CTYPE, "");
-    SCREEN* screen = newterm(nullptr, out, in);
+    SCREEN* screen = newterm(nullptr, out, in != nullptr ? in : stdin);
     if (screen == nullptr) {
         return nullptr;
     }
@@ -102,11 +109,13 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::FILE* out, std::FILE* 
     WINDOW* input = newpad(1, 1);
     keypad(input, TRUE);
     nodelay(input, TRUE);
-    auto session = std::make_unique<Session>(screen, input, fileno(in), fileno(out));
+    auto session =
+        std::make_unique<Session>(screen, input, in != nullptr ? fileno(in) : -1, fileno(out));
     return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(session)));
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<Session> opened) : session(std::move(opened)) {}
+TerminalScreen::TerminalScreen(std::unique_ptr<Session> opened)
+    : session(std::move(opened)), inputOpen(session->inputFd >= 0) {}
 
 TerminalScreen::~TerminalScreen() = default;
 
@@ -117,10 +126,11 @@ TerminalScreen::Wake TerminalScreen::Wait(int stopFd, int timeoutMilliseconds) {
     if (poll(fds, count, timeoutMilliseconds) > 0) {
         wake.stopped = (fds[0].revents & POLLIN) != 0;
         int waiting = 0;
-        // Readable with nothing to read is the end of the input.
+        // Readable with nothing to read is the end of the input; of a terminal, its hang-up.
         if (inputOpen && fds[1].revents != 0 &&
             (ioctl(session->inputFd, FIONREAD, &waiting) != 0 || waiting == 0)) {
             inputOpen = false;
+            hungUp = session->inputIsTerminal;
         }
     }
     if (inputOpen) {
@@ -133,7 +143,7 @@ TerminalScreen::Wake TerminalScreen::Wait(int stopFd, int timeoutMilliseconds) {
 void TerminalScreen::ReadKeys(std::vector<Key>& keys) {
     std::vector<Key> read;
     wint_t code = 0;
-    for (int kind; (kind = wget_wch(session->input, &code)) != ERR;) {
+    for (int kind; read.size() < kKeysPerWake && (kind = wget_wch(session->input, &code)) != ERR;) {
         read.push_back(kind == KEY_CODE_YES ? FunctionKey(code) : CharacterKey(code));
     }
     const std::vector<Key> joined = JoinEscapeSequences(read);

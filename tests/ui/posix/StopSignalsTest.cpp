@@ -4,11 +4,11 @@
 
 #include <csignal>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TickingDialog.h"
+#include "stream/ScriptedOutput.h"
 #include "ui/stream/StreamBackend.h"
 
 namespace tarnweld::ui {
@@ -16,9 +16,9 @@ namespace {
 
 TEST(StopSignalsTest, TermAndIntActLikeTheCloseBox) {
     for (const int signal : {SIGTERM, SIGINT}) {
-        std::ostringstream out;
-        std::ostringstream err;
-        StreamBackend backend(out, err, false, std::make_unique<StopSignals>());
+        ScriptedOutput out;
+        ScriptedOutput err;
+        StreamBackend backend(out.Sink(), err.Sink(), false, std::make_unique<StopSignals>());
         TickingDialog dialog(backend);
         dialog.onTick = [signal](TickingDialog& self) {
             if (self.ticks == 2) {
@@ -32,12 +32,12 @@ TEST(StopSignalsTest, TermAndIntActLikeTheCloseBox) {
 }
 
 TEST(StopSignalsTest, SignalBeforeTheRunClosesTheDialogOnceItIsUp) {
-    std::ostringstream out;
-    std::ostringstream err;
+    ScriptedOutput out;
+    ScriptedOutput err;
     struct sigaction before {};
     sigaction(SIGTERM, nullptr, &before);
     {
-        StreamBackend backend(out, err, false, std::make_unique<StopSignals>());
+        StreamBackend backend(out.Sink(), err.Sink(), false, std::make_unique<StopSignals>());
         std::raise(SIGTERM);  // as while the window object is still being built
         TickingDialog dialog(backend);
         EXPECT_EQ(dialog.DoModal(), kIdCancel);

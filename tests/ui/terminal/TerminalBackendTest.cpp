@@ -1,11 +1,13 @@
 #include "ui/terminal/TerminalBackend.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,16 +35,18 @@ public:
         }
         out = fdopen(dup(slave), "w");
         in = fdopen(dup(slave), "r");
-        reader = std::thread([this] {
-            char buffer[4096];
-            for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
-                screen.append(buffer, static_cast<std::size_t>(n));
-            }
-        });
+        if (pipe(stopReading) != 0) {
+            std::abort();
+        }
+        reader = std::thread([this] { ReadScreen(); });
     }
     ~PseudoTerminal() {
         Close();
-        close(master);
+        if (master >= 0) {
+            close(master);
+        }
+        close(stopReading[0]);
+        close(stopReading[1]);
     }
 
     void Type(const std::string& keys) const {
@@ -67,13 +71,33 @@ public:
         }
         return screen;
     }
+    // The terminal goes away while the program still holds it, as when its window is closed.
+    void HangUp() {
+        [[maybe_unused]] const auto written = write(stopReading[1], "x", 1);
+        reader.join();
+        close(master);
+        master = -1;
+    }
 
     std::FILE* out = nullptr;
     std::FILE* in = nullptr;
 
 private:
+    void ReadScreen() {
+        char buffer[4096];
+        pollfd fds[2] = {{master, POLLIN, 0}, {stopReading[0], POLLIN, 0}};
+        while (poll(fds, 2, -1) > 0 && fds[1].revents == 0) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) {
+                return;
+            }
+            screen.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
     int master = -1;
     int slave = -1;
+    int stopReading[2] = {-1, -1};
     std::thread reader;
     std::string screen;
 };
@@ -216,6 +240,78 @@ TEST_F(TerminalBackendTest, EndedInputNeitherBlocksTheBoxNorSpinsTheDialog) {
     const std::string& output = terminal.Close();
     EXPECT_NE(output.find("nobody can answer"), std::string::npos);
     EXPECT_NE(output.find("(42)"), std::string::npos);
+}
+
+// Input that never ends, such as yes(1) piped into the program, leaves room for the timers and
+// the signals.
+TEST_F(TerminalBackendTest, EndlessInputStarvesNeitherTheTimersNorTheSignals) {
+    PseudoTerminal terminal(26, 80);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::FILE* input = fdopen(fds[0], "r");
+    std::atomic<bool> writing = true;
+    std::thread yes([&] {
+        const std::string lines(65536, 'y');
+        while (writing) {
+            [[maybe_unused]] const auto written = write(fds[1], lines.data(), lines.size());
+        }
+        close(fds[1]);
+    });
+    {
+        auto backend = TerminalBackend::Start(terminal.out, input);
+        ASSERT_NE(backend, nullptr);
+        MainDialog dialog(*backend);
+        dialog.onTick = [](MainDialog& self) {
+            if (self.ticks == 5) {
+                std::raise(SIGTERM);
+            }
+        };
+        EXPECT_EQ(dialog.DoModal(), kIdCancel);
+        EXPECT_EQ(dialog.ticks, 5);
+    }
+    writing = false;
+    char drain[65536];
+    while (read(fds[0], drain, sizeof drain) > 0) {
+    }
+    yes.join();
+    std::fclose(input);
+}
+
+// A terminal that hangs up ends the dialog like its close box, with or without SIGHUP, and a
+// SIGHUP leaves the terminal's modes as they were.
+TEST_F(TerminalBackendTest, AHangUpEndsTheDialogAndLeavesTheTerminalAsItWas) {
+    {
+        PseudoTerminal terminal(26, 80);
+        auto backend = TerminalBackend::Start(terminal.out, terminal.in);
+        ASSERT_NE(backend, nullptr);
+        MainDialog dialog(*backend);
+        dialog.onTick = [&terminal](MainDialog& self) {
+            if (self.ticks == 2) {
+                terminal.HangUp();
+            }
+        };
+        EXPECT_EQ(dialog.DoModal(), kIdCancel);
+        EXPECT_EQ(dialog.calls, std::vector<std::string>{"close"});
+    }
+    PseudoTerminal terminal(26, 80);
+    const termios before = terminal.Modes();
+    {
+        auto backend = TerminalBackend::Start(terminal.out, terminal.in);
+        ASSERT_NE(backend, nullptr);
+        MainDialog dialog(*backend);
+        dialog.onTick = [](MainDialog& self) {
+            if (self.ticks == 2) {
+                std::raise(SIGHUP);
+            }
+        };
+        EXPECT_EQ(dialog.DoModal(), kIdCancel);
+        EXPECT_EQ(dialog.calls, std::vector<std::string>{"close"});
+    }
+    const termios after = terminal.Modes();
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_NE(terminal.Close().find("\x1b[?1049l"), std::string::npos)
+        << "the alternate screen ends";
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+#include "ui/stream/LogOutput.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace tarnweld::ui {
+
+// Shared by the writing thread and the owner, so that either may go first: a writer stuck in
+// the system outlives the owner harmlessly.
+struct LogOutput::State {
+    State(Sink output, Complaints said, std::function<void()> whenGone)
+        : sink(std::move(output)), complaints(std::move(said)), onGone(std::move(whenGone)) {}
+
+    // Not once the owner has finished: what the callbacks reach may be gone.
+    void Complain(const std::string& line) {
+        if (!finishing) {
+            complaints(line);
+        }
+    }
+
+    // The oldest texts go while more than the bound wait; the one on its way out stays.
+    void DropOverBound() {
+        std::size_t droppedNow = 0;
+        while (limit != 0 && pending.size() + (inFlight ? 1 : 0) > limit && !pending.empty()) {
+            pending.pop_front();
+            ++droppedNow;
+        }
+        if (droppedNow != 0 && dropped == 0) {
+            Complain(
+                "tarnweld: standard output does not take the log; the oldest lines it has "
+                "not taken are dropped beyond the newest " +
+                std::to_string(limit));
+        }
+        dropped += droppedNow;
+    }
+
+    const Sink sink;
+    const Complaints complaints;
+    const std::function<void()> onGone;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> pending;
+    bool inFlight = false;  // a text taken off pending and not yet all written
+    std::size_t limit = 0;
+    std::size_t dropped = 0;  // since the output last took everything
+    bool failing = false;
+    bool gone = false;
+    bool finishing = false;
+    bool lost = false;  // some text never went out
+};
+
+namespace {
+
+// Writes one text whole, or returns how the output failed.
+WriteOutcome WriteWhole(const LogOutput::Sink& sink, std::string& text) {
+    while (!text.empty()) {
+        WriteOutcome outcome = sink(text);
+        if (outcome.kind != WriteOutcome::Kind::Written) {
+            return outcome;
+        }
+        if (outcome.bytes == 0) {
+            return {WriteOutcome::Kind::Failing, 0, "nothing was written"};
+        }
+        text.erase(0, outcome.bytes);
+    }
+    return {};
+}
+
+// An output that was closed before the program started fails even an empty write.
+bool IsGoneFromTheStart(const std::shared_ptr<LogOutput::State>& state,
+                        std::unique_lock<std::mutex>& lock) {
+    const WriteOutcome probe = state->sink({});
+    if (probe.kind != WriteOutcome::Kind::Gone) {
+        return false;
+    }
+    lock.lock();
+    state->gone = true;
+    state->lost = true;
+    state->Complain("tarnweld: standard output is closed (" + probe.reason +
+                    "): the log has nowhere to go; ending");
+    if (!state->finishing) {
+        state->onGone();
+    }
+    return true;
+}
+
+void RunWriter(const std::shared_ptr<LogOutput::State>& state,
+               std::chrono::milliseconds retryAfter) {
+    std::unique_lock lock(state->mutex, std::defer_lock);
+    if (IsGoneFromTheStart(state, lock)) {
+        return;
+    }
+    lock.lock();
+    std::string text;
+    for (;;) {
+        state->changed.wait(lock, [&] { return !state->pending.empty() || state->finishing; });
+        if (state->pending.empty()) {
+            return;
+        }
+        text = std::move(state->pending.front());
+        state->pending.pop_front();
+        state->inFlight = true;
+        for (;;) {
+            lock.unlock();
+            const WriteOutcome outcome = WriteWhole(state->sink, text);
+            lock.lock();
+            if (outcome.kind == WriteOutcome::Kind::Written) {
+                break;
+            }
+            if (outcome.kind == WriteOutcome::Kind::Gone) {
+                state->gone = true;
+                state->lost = true;
+                state->Complain("tarnweld: standard output is gone (" + outcome.reason + "); " +
+                                std::to_string(state->pending.size() + 1) +
+                                " log lines were not written; ending");
+                if (!state->finishing) {
+                    state->onGone();
+                }
+                return;
+            }
+            if (!state->failing) {
+                state->failing = true;
+                state->Complain("tarnweld: cannot write the log to standard output (" +
+                                outcome.reason + "); keeping its lines and trying again");
+            }
+            if (state->changed.wait_for(lock, retryAfter, [&] { return state->finishing; })) {
+                state->lost = true;
+                return;
+            }
+        }
+        state->inFlight = false;
+        if (state->pending.empty() && (state->failing || state->dropped != 0)) {
+            state->Complain("tarnweld: standard output takes the log again" +
+                            (state->dropped == 0 ? std::string("; no line was lost")
+                                                 : "; " + std::to_string(state->dropped) +
+                                                       " older lines had to be dropped"));
+            state->failing = false;
+            state->dropped = 0;
+        }
+        state->changed.notify_all();
+    }
+}
+
+}  // namespace
+
+LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onGone, Options chosen)
+    : state(std::make_shared<State>(std::move(sink), std::move(complaints), std::move(onGone))),
+      options(chosen) {
+    std::thread(RunWriter, state, options.retryAfter).detach();
+}
+
+LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onGone)
+    : LogOutput(std::move(sink), std::move(complaints), std::move(onGone), Options{}) {}
+
+LogOutput::~LogOutput() {
+    Finish();
+}
+
+void LogOutput::Write(std::string_view text) {
+    const std::lock_guard lock(state->mutex);
+    if (state->gone || state->finishing) {
+        return;
+    }
+    state->pending.emplace_back(text);
+    state->DropOverBound();
+    state->changed.notify_all();
+}
+
+void LogOutput::LimitPending(std::size_t texts) {
+    const std::lock_guard lock(state->mutex);
+    state->limit = texts;
+    state->DropOverBound();
+}
+
+int LogOutput::Finish() {
+    std::unique_lock lock(state->mutex);
+    if (!state->finishing) {
+        state->changed.wait_for(lock, options.finishWithin, [&] {
+            return state->gone || (state->pending.empty() && !state->inFlight);
+        });
+        const std::size_t unwritten = state->pending.size() + (state->inFlight ? 1 : 0);
+        if (!state->gone && unwritten != 0) {
+            state->lost = true;
+            state->Complain("tarnweld: " + std::to_string(unwritten) +
+                            " log lines were not written: standard output did not take them");
+        }
+        if (state->dropped != 0) {
+            state->lost = true;
+        }
+        state->finishing = true;
+        state->pending.clear();
+        state->changed.notify_all();
+    }
+    return state->lost ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+}  // namespace tarnweld::ui

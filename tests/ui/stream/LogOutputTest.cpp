@@ -1,0 +1,141 @@
+#include "ui/stream/LogOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stream/ScriptedOutput.h"
+
+namespace tarnweld::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = WriteOutcome::Kind;
+
+// A log output on a scripted output, with what it complains of and whether it gave up.
+class LogOutputTest : public ::testing::Test {
+protected:
+    LogOutput::Options Quick() {
+        LogOutput::Options options;
+        options.retryAfter = 5ms;
+        options.finishWithin = 200ms;
+        return options;
+    }
+
+    LogOutput::Complaints Complaints() {
+        return [this](std::string_view line) {
+            const std::lock_guard lock(mutex);
+            complaints.emplace_back(line);
+        };
+    }
+
+    std::vector<std::string> Said() {
+        const std::lock_guard lock(mutex);
+        return complaints;
+    }
+
+    ScriptedOutput output;
+    std::mutex mutex;
+    std::vector<std::string> complaints;
+    std::atomic<int> gone = 0;
+};
+
+TEST_F(LogOutputTest, TextsGoOutInOrderAndNothingIsSaid) {
+    LogOutput log(
+        output.Sink(), Complaints(), [this] { ++gone; }, Quick());
+    for (int line = 1; line <= 100; ++line) {
+        log.Write("line " + std::to_string(line) + "\n");
+    }
+    EXPECT_EQ(log.Finish(), EXIT_SUCCESS);
+    std::string expected;
+    for (int line = 1; line <= 100; ++line) {
+        expected += "line " + std::to_string(line) + "\n";
+    }
+    EXPECT_EQ(output.Text(), expected);
+    EXPECT_EQ(Said(), std::vector<std::string>{});
+    EXPECT_EQ(gone, 0);
+}
+
+// A full disk: the lines wait, the failure is said once, and once the output takes text again
+// every line goes out in order and that is said too.
+TEST_F(LogOutputTest, AFailingOutputKeepsItsLinesUntilItTakesThemAgain) {
+    output.Answer(Kind::Failing, "No space left on device");
+    LogOutput log(
+        output.Sink(), Complaints(), [this] { ++gone; }, Quick());
+    log.Write("a\n");
+    log.Write("b\n");
+    while (output.Attempts() < 5) {
+        std::this_thread::sleep_for(1ms);
+    }
+    log.Write("c\n");
+    output.Answer(Kind::Written);
+    ASSERT_TRUE(output.WaitFor("a\nb\nc\n"));
+    EXPECT_EQ(log.Finish(), EXIT_SUCCESS);
+
+    const std::vector<std::string> said = Said();
+    ASSERT_EQ(said.size(), 2U);
+    EXPECT_NE(said[0].find("cannot write the log to standard output (No space left on device)"),
+              std::string::npos);
+    EXPECT_NE(said[1].find("takes the log again; no line was lost"), std::string::npos);
+    EXPECT_EQ(output.Text(), "a\nb\nc\n");
+}
+
+TEST_F(LogOutputTest, AnOutputGoneForGoodIsSaidAndEndsTheProgramWithAFailure) {
+    LogOutput log(
+        output.Sink(), Complaints(), [this] { ++gone; }, Quick());
+    log.Write("taken\n");
+    ASSERT_TRUE(output.WaitFor("taken\n"));
+    output.Answer(Kind::Gone, "Broken pipe");
+    log.Write("lost\n");
+    while (gone == 0) {
+        std::this_thread::sleep_for(1ms);
+    }
+    log.Write("after\n");
+    EXPECT_EQ(log.Finish(), EXIT_FAILURE);
+    EXPECT_EQ(gone, 1);
+    const std::vector<std::string> said = Said();
+    ASSERT_EQ(said.size(), 1U);
+    EXPECT_NE(said[0].find("standard output is gone (Broken pipe); 1 log lines were not written"),
+              std::string::npos);
+}
+
+TEST_F(LogOutputTest, AnOutputClosedFromTheStartEndsTheProgramAtOnce) {
+    output.Answer(Kind::Gone, "Bad file descriptor");
+    LogOutput log(
+        output.Sink(), Complaints(), [this] { ++gone; }, Quick());
+    while (gone == 0) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(log.Finish(), EXIT_FAILURE);
+    ASSERT_EQ(Said().size(), 1U);
+    EXPECT_NE(Said()[0].find("standard output is closed (Bad file descriptor)"), std::string::npos);
+}
+
+// A reader that stopped reading: writing never waits on it, the oldest lines beyond the bound
+// go with a word, and finishing does not wait for it longer than it said.
+TEST_F(LogOutputTest, ABlockedOutputNeverHoldsTheWriterAndFinishingSaysWhatWasLeft) {
+    output.Block();
+    LogOutput log(
+        output.Sink(), Complaints(), [this] { ++gone; }, Quick());
+    log.LimitPending(3);
+    for (int line = 1; line <= 10; ++line) {
+        log.Write("line " + std::to_string(line) + "\n");
+    }
+    EXPECT_EQ(log.Finish(), EXIT_FAILURE);
+    const std::vector<std::string> said = Said();
+    ASSERT_EQ(said.size(), 2U);
+    EXPECT_NE(said[0].find("the oldest lines it has not taken are dropped beyond the newest 3"),
+              std::string::npos);
+    EXPECT_NE(said[1].find("3 log lines were not written"), std::string::npos);
+    output.Unblock();
+    EXPECT_EQ(gone, 0);
+}
+
+}  // namespace
+}  // namespace tarnweld::ui
