@@ -1,7 +1,8 @@
 #include "platform/windows/ToolHelpWalk.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include "platform/windows/Handle.h"
 #include "platform/windows/Procedure.h"

@@ -3,8 +3,9 @@
 #include <cpuid.h>
 #include <x86intrin.h>
 
-#include <mmsystem.h>
 #include <windows.h>
+
+#include <mmsystem.h>
 // The project's own operation carries the name that windows.h gives to a macro for RDTSC.
 #undef ReadTimeStampCounter
 

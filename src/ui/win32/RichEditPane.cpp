@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <richedit.h>
-#include <windows.h>
 
 #include "ui/win32/WideText.h"
 

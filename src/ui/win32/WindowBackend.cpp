@@ -3,8 +3,9 @@
 #include <memory>
 #include <string>
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 // The backend's own operation carries the name that windows.h turns into MessageBoxA or W.
 #undef MessageBox
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include "ui/win32/WideText.h"
 

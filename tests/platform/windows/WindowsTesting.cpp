@@ -114,14 +114,26 @@ std::string TempFolder::CopyProgram(const std::string& from, const std::string& 
     return to;
 }
 
+// The reader thread holds it too: it lets go when the last writer has closed the pipe, which a
+// program that is slow to end may do after the test.
 struct OutputPipe::State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        for (const HANDLE end : {readEnd, writeEnd}) {
+            if (end != nullptr) {
+                CloseHandle(end);
+            }
+        }
+    }
+
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     mutable std::mutex mutex;
     mutable std::condition_variable grown;
     std::string text;
     bool ended = false;
-    std::thread reader;
 };
 
 OutputPipe::OutputPipe() : state(std::make_shared<State>()) {
@@ -130,17 +142,7 @@ OutputPipe::OutputPipe() : state(std::make_shared<State>()) {
     SetHandleInformation(state->readEnd, HANDLE_FLAG_INHERIT, 0);
 }
 
-OutputPipe::~OutputPipe() {
-    if (state->writeEnd != nullptr) {
-        CloseHandle(state->writeEnd);
-    }
-    if (state->reader.joinable()) {
-        state->reader.join();
-    }
-    if (state->readEnd != nullptr) {
-        CloseHandle(state->readEnd);
-    }
-}
+OutputPipe::~OutputPipe() = default;
 
 void* OutputPipe::WriteEnd() const {
     return state->writeEnd;
@@ -152,7 +154,7 @@ void OutputPipe::Started() {
     if (state->readEnd == nullptr) {
         return;
     }
-    state->reader = std::thread([shared = state] {
+    std::thread([shared = state] {
         char buffer[4096];
         DWORD read = 0;
         while (ReadFile(shared->readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) {
@@ -163,7 +165,7 @@ void OutputPipe::Started() {
         const std::lock_guard lock(shared->mutex);
         shared->ended = true;
         shared->grown.notify_all();
-    });
+    }).detach();
 }
 
 void OutputPipe::CloseReader() {
