@@ -149,6 +149,7 @@ public:
     std::string GetCaption() const override { return window->GetCaption(); }
     void SetCaption(std::string_view caption) override { window->SetCaption(caption); }
     void SetIcon(ui::IconSize size) override { window->SetIcon(size); }
+    void ShowNotice(std::string_view notice) override { window->ShowNotice(notice); }
     bool SetTimer(unsigned id, unsigned) override { return window->SetTimer(id, 0); }
     void KillTimer(unsigned id) override { window->KillTimer(id); }
     int RunModal(ui::DialogEvents& dialog) override {

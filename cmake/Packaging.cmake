@@ -19,6 +19,15 @@ execute_process(COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/data/tarnweld
                 OUTPUT_FILE ${manPage} COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Debian's documentation of a package: its licence in Debian's copyright format and its
+# changelog, compressed like the manual page.
+install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/debian/changelog)
+execute_process(COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+                OUTPUT_FILE ${changelog} COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # systemd looks for user units under lib/ of /usr and of /usr/local alike.
 install(FILES packaging/tarnweld.service DESTINATION lib/systemd/user)
 
@@ -26,12 +35,14 @@ set(CPACK_PACKAGE_NAME tarnweld)
 set(CPACK_PACKAGE_VENDOR Tarnweld)
 set(CPACK_PACKAGE_CONTACT "Tarnweld maintainers <maintainers@tarnweld.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "log when watched programs start and stop")
+# Debian wants the lines of the long description within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tarnweld watches named programs on one workstation. At every refresh it writes a log line \
-when an instance of a watched program starts and one when it ends, with how long it ran and how \
-long the workstation had been without it. Beside the log it shows the processor count and speed, \
-physical memory and the free space of the system drives, in a window, in a terminal, or as a \
-plain stream for the journal.")
+    "Tarnweld watches named programs on one workstation. At every refresh it writes
+a log line when an instance of a watched program starts and one when it ends,
+with how long it ran and how long the workstation had been without it. Beside
+the log it shows the processor count and speed, physical memory and the free
+space of the system drives, in a window, in a terminal, as a plain stream, or
+as journal entries with the values of each event as fields.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

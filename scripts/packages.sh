@@ -1,11 +1,18 @@
 # Sourced by ./run and ./check: makes sure the Debian packages the build needs are there.
 # As root it installs what is missing; otherwise it names the packages and stops.
 
+# What building the program, its tests and benchmarks takes.
 TARNWELD_PACKAGES=(
-    cmake g++ make pkg-config clang-format
-    libncurses-dev libmount-dev
+    cmake g++ make pkg-config
+    libncurses-dev libmount-dev libsystemd-dev
     qt6-base-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+# What the checks take besides: the format check, a journald and a display of their own, the
+# package check, and the scripts that drive the whole program.
+TARNWELD_CHECK_PACKAGES=(
+    clang-format python3 systemd jq xvfb x11-utils lintian dpkg-dev
 )
 
 # ./check --windows: the cross compiler, GoogleTest's sources, Wine, and a display for windows.

@@ -67,7 +67,11 @@ void CWatchDlg::AdvanceSpinner() {
 }
 
 void CWatchDlg::AppendLog(ui::CString text) {
-    logPane.AppendText(text);
+    AppendLog(std::move(text), {});
+}
+
+void CWatchDlg::AppendLog(ui::CString text, const ui::TextFields& fields) {
+    logPane.AppendText(text, fields);
     const std::size_t length = logPane.GetTextLength();
     if (length > 0) {
         logPane.LineScroll(logPane.LineFromChar(length - 1));

@@ -15,6 +15,7 @@
 #include "system/MemoryInfo.h"
 #include "ui/Dialog.h"
 #include "ui/RichEditCtrl.h"
+#include "ui/TextFields.h"
 
 namespace tarnweld {
 
@@ -30,6 +31,8 @@ public:
               std::vector<std::string> commandLine);
 
     void AppendLog(ui::CString text);
+    // The same, with the values of the event the line tells of.
+    void AppendLog(ui::CString text, const ui::TextFields& fields);
 
 protected:
     void DoDataExchange() override;
@@ -45,6 +48,8 @@ private:
                        const platform::UtcTimeOfDay& time);
     void ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
                                 const platform::UtcTimeOfDay& time);
+    enum class WalkState { Working, Failing };
+    void TellWalkState(WalkState state);
     std::span<const std::string> WatchedNames() const;
 
     void UpdateCpuMemoryLine();
@@ -62,6 +67,8 @@ private:
     CDriveList driveList;
     CProcessList<WatchedProcess> watchedList;
     std::uint32_t idleSinceTick = 0;
+    WalkState walkState = WalkState::Working;
+    bool recoveryShown = false;  // for one refresh
 };
 
 }  // namespace tarnweld

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "shell/WatchDlg.h"
+#include "ui/EscapedText.h"
 
 namespace tarnweld {
 
@@ -16,8 +17,8 @@ std::string DescribeLetter(const DriveInfo& drive) {
     if (drive.mountPoint == drive.rootPath) {
         return {};
     }
-    return drive.rootPath.substr(0, 2) + " is " + drive.mountPoint + " (" + drive.fileSystemName +
-           ")";
+    return drive.rootPath.substr(0, 2) + " is " + ui::EscapedText(drive.mountPoint) + " (" +
+           ui::EscapedText(drive.fileSystemName) + ")";
 }
 
 }  // namespace

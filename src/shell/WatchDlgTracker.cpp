@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "process/ProcessSnapshot.h"
+#include "shell/EventFields.h"
 #include "shell/LogLine.h"
 #include "shell/WatchDlg.h"
 
@@ -19,8 +20,10 @@ void CWatchDlg::TrackWatchedPrograms() {
     snapshot.LoadProcessLibraries();
     // A failed walk says nothing about which instances ended: keep them for the next refresh.
     if (!snapshot.EnumerateProcesses()) {
+        TellWalkState(WalkState::Failing);
         return;
     }
+    TellWalkState(WalkState::Working);
     RefreshIndex index(snapshot.Processes(), WatchedNames(), watchedList);
     platform::UtcTimeOfDay time{};
     bool scanned = false;
@@ -43,6 +46,23 @@ void CWatchDlg::TrackWatchedPrograms() {
     }
 }
 
+// Said once when walks start failing and once when they work again, as nothing else shows
+// that no line can be written meanwhile.
+void CWatchDlg::TellWalkState(WalkState state) {
+    if (state == walkState) {
+        if (recoveryShown) {
+            ShowNotice("");
+            recoveryShown = false;
+        }
+        return;
+    }
+    walkState = state;
+    recoveryShown = state == WalkState::Working;
+    ShowNotice(state == WalkState::Failing
+                   ? "the process list cannot be read; until it can, no start or stop is logged"
+                   : "the process list can be read again");
+}
+
 void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, std::uint32_t now,
                               const platform::UtcTimeOfDay& time) {
     if (WatchedProcess* known = index.FindTracked(entry.name, entry.pid)) {
@@ -57,8 +77,10 @@ void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, st
         std::make_unique<WatchedProcess>(WatchedProcess{entry.name, entry.pid, now, now}));
     index.Tracked(record);
     const std::uint32_t idleGap = reference != 0 ? (now - reference) / 1000 : 0;
-    AppendLog(FormatLogLine(time, platform.workstation.ComputerName(), record.name, entry.pid,
-                            FormatDuration(0), FormatDuration(idleGap)));
+    const std::string computerName = platform.workstation.ComputerName();
+    AppendLog(FormatLogLine(time, computerName, record.name, entry.pid, FormatDuration(0),
+                            FormatDuration(idleGap)),
+              StartFields(computerName, record.name, entry.pid, idleGap));
 }
 
 void CWatchDlg::ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
@@ -67,8 +89,10 @@ void CWatchDlg::ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
         WatchedProcess* const next = watchedList.NextAfter(record);
         if (!index.IsRunning(*record)) {
             const std::uint32_t runTime = (record->lastSeenTick - record->firstSeenTick) / 1000;
-            AppendLog(FormatLogLine(time, platform.workstation.ComputerName(), record->name,
-                                    record->pid, FormatDuration(runTime), FormatDuration(0)));
+            const std::string computerName = platform.workstation.ComputerName();
+            AppendLog(FormatLogLine(time, computerName, record->name, record->pid,
+                                    FormatDuration(runTime), FormatDuration(0)),
+                      StopFields(computerName, record->name, record->pid, runTime));
             index.Untracked(*record);
             watchedList.Remove(record);
             idleSinceTick = watchedList.Count() == 0 ? now : 0;

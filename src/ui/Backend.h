@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ui/DialogTemplate.h"
+#include "ui/TextFields.h"
 
 namespace tarnweld::ui {
 
@@ -37,6 +38,11 @@ public:
     virtual void SetText(std::string_view text) = 0;
     // Adds at the end in time proportional to the text added.
     virtual void AppendText(std::string_view text) = 0;
+    // The same, with named values that describe the text; a pane with nowhere to keep them
+    // shows the text alone.
+    virtual void AppendWithFields(std::string_view text, const TextFields& /*fields*/) {
+        AppendText(text);
+    }
     // Keeps at most this many of the newest lines; 0 keeps every line.
     virtual void LimitLines(std::size_t lines) = 0;
     virtual std::size_t GetTextLength() const = 0;
@@ -58,6 +64,9 @@ public:
     virtual std::string GetCaption() const = 0;
     virtual void SetCaption(std::string_view caption) = 0;
     virtual void SetIcon(IconSize size) = 0;
+    // A word about the program's own state for whoever watches it, shown until the next one;
+    // an empty one takes the last one back.
+    virtual void ShowNotice(std::string_view notice) = 0;
     // A timer fires OnTimer every interval; a late one fires once, it does not queue up.
     virtual bool SetTimer(unsigned id, unsigned milliseconds) = 0;
     virtual void KillTimer(unsigned id) = 0;

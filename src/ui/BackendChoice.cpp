@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/VisibleText.h"
+#include "ui/EscapedText.h"
 
 namespace tarnweld::ui {
 
@@ -42,7 +42,7 @@ std::unique_ptr<Backend> ChooseBackend(const std::vector<FrontEnd>& frontEnds,
             complaints << "tarnweld: TARNWELD_UI=" << wanted->name << ": " << fit.reason << '\n';
         }
     } else if (!requested.empty()) {
-        complaints << "tarnweld: TARNWELD_UI=" << VisibleText(requested, false)
+        complaints << "tarnweld: TARNWELD_UI=" << EscapedText(requested)
                    << ": not a front-end of this build (" << Names(frontEnds) << ")\n";
     }
     for (auto frontEnd = frontEnds.begin(); frontEnd != frontEnds.end(); ++frontEnd) {

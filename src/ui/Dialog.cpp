@@ -56,6 +56,12 @@ void CDialog::SetIcon(IconSize size) {
     }
 }
 
+void CDialog::ShowNotice(std::string_view notice) {
+    if (window) {
+        window->ShowNotice(notice);
+    }
+}
+
 void CDialog::DDX_Control(int id, CRichEditCtrl& control) {
     control.Attach(window ? window->Control(id) : nullptr);
     bound.push_back(&control);

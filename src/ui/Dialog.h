@@ -27,6 +27,7 @@ public:
     bool SetTimer(unsigned id, unsigned milliseconds);
     void KillTimer(unsigned id);
     void SetIcon(IconSize size);
+    void ShowNotice(std::string_view notice);
 
 protected:
     // Binds the wrappers to their controls; runs inside the base OnInitDialog.

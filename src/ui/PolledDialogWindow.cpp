@@ -30,12 +30,14 @@ void PolledDialogWindow::EndDialog(int result) {
     }
 }
 
-// A handler may end the dialog or kill a later timer; those do not fire.
+// A handler may end the dialog or kill a later timer; those do not fire. The next tick is due
+// one interval after this one was handled.
 void PolledDialogWindow::FireDueTimers(DialogEvents& events) {
     for (const unsigned id : timers.TakeDue(TimerSet::Clock::now())) {
         if (running && timers.Has(id)) {
             events.OnTimer(id);
         }
+        timers.Rearm(id, TimerSet::Clock::now());
     }
 }
 

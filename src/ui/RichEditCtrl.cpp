@@ -18,6 +18,12 @@ void CRichEditCtrl::AppendText(std::string_view text) {
     }
 }
 
+void CRichEditCtrl::AppendText(std::string_view text, const TextFields& fields) {
+    if (pane) {
+        pane->AppendWithFields(text, fields);
+    }
+}
+
 void CRichEditCtrl::LimitLines(std::size_t lines) {
     if (pane) {
         pane->LimitLines(lines);

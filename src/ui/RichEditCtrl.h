@@ -5,6 +5,7 @@
 
 #include "ui/Backend.h"
 #include "ui/CString.h"
+#include "ui/TextFields.h"
 
 namespace tarnweld::ui {
 
@@ -16,6 +17,7 @@ public:
     CString GetWindowText() const;
     void SetWindowText(std::string_view text);
     void AppendText(std::string_view text);
+    void AppendText(std::string_view text, const TextFields& fields);
     void LimitLines(std::size_t lines);
     std::size_t GetTextLength() const;
     int LineFromChar(std::size_t index) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace tarnweld::ui {
 
@@ -17,33 +18,38 @@ void TimerSet::Set(unsigned id, unsigned milliseconds, Clock::time_point now) {
 }
 
 int TimerSet::WaitMilliseconds(Clock::time_point now) const {
-    if (timers.empty()) {
+    std::optional<Clock::time_point> next;
+    for (const auto& [id, timer] : timers) {
+        if (!timer.ticking && (!next || timer.due < *next)) {
+            next = timer.due;
+        }
+    }
+    if (!next) {
         return -1;
     }
-    const auto next =
-        std::min_element(timers.begin(), timers.end(), [](const auto& a, const auto& b) {
-            return a.second.due < b.second.due;
-        })->second.due;
-    if (next <= now) {
+    if (*next <= now) {
         return 0;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
     return static_cast<int>(std::min<decltype(wait)>(wait, INT_MAX));
 }
 
 std::vector<unsigned> TimerSet::TakeDue(Clock::time_point now) {
     std::vector<unsigned> due;
     for (auto& [id, timer] : timers) {
-        if (timer.due > now) {
-            continue;
-        }
-        due.push_back(id);
-        timer.due += timer.interval;
-        if (timer.due <= now) {
-            timer.due = now + timer.interval;
+        if (!timer.ticking && timer.due <= now) {
+            timer.ticking = true;
+            due.push_back(id);
         }
     }
     return due;
+}
+
+void TimerSet::Rearm(unsigned id, Clock::time_point now) {
+    if (const auto timer = timers.find(id); timer != timers.end() && timer->second.ticking) {
+        timer->second.ticking = false;
+        timer->second.due = now + timer->second.interval;
+    }
 }
 
 }  // namespace tarnweld::ui

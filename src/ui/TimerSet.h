@@ -6,8 +6,9 @@
 
 namespace tarnweld::ui {
 
-// The timers of one dialog on the monotonic clock. A timer that is late fires once and is due
-// again one interval later; missed periods are dropped, never queued.
+// The timers of one dialog on the monotonic clock. A timer is due one interval after it was set
+// or after the handler of its last tick returned, so that two ticks are never less than an
+// interval apart: a late tick shifts the ones after it instead of being caught up on.
 class TimerSet {
 public:
     using Clock = std::chrono::steady_clock;
@@ -21,13 +22,17 @@ public:
     // Milliseconds until the next timer is due, rounded up; -1 when there is none, as poll
     // takes it.
     int WaitMilliseconds(Clock::time_point now) const;
-    // The timers due at this time, in ascending id, each set up for its next period.
+    // The timers due at this time, in ascending id. Each stays out of the running until Rearm.
     std::vector<unsigned> TakeDue(Clock::time_point now);
+    // Once the tick of a timer taken as due has been handled: it is due again one interval
+    // from now. A timer that was set again or killed meanwhile keeps what was done to it.
+    void Rearm(unsigned id, Clock::time_point now);
 
 private:
     struct Timer {
         std::chrono::milliseconds interval;
         Clock::time_point due;
+        bool ticking = false;  // taken as due, its tick not yet handled
     };
     std::map<unsigned, Timer> timers;
 };

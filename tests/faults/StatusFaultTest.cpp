@@ -1,11 +1,14 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -189,20 +192,33 @@ TEST(HungSizeQuery, OneDeadShareHoldsUpNoOtherPath) {
     server->Revive();
 }
 
-// The window may close while a query still hangs: the call that comes back at last finds
-// nothing of its owner gone from under it.
-TEST(HungSizeQuery, ACallThatReturnsAfterItsOwnerWentIsHarmless) {
-    const auto server = std::make_shared<DeadServer>();
-    auto query =
-        std::make_unique<linux_platform::BoundedStatvfs>(20ms, server->StatOf(server, "/mnt/dead"));
+// A query still stuck when its owner goes leaves nothing running behind the program.
+TEST(HungSizeQuery, TheOwnerGoingEndsAStuckQuery) {
+    const TempDirectory dir;
+    const std::filesystem::path pidFile = dir.path() / "pid";
+    auto query = std::make_unique<linux_platform::BoundedStatvfs>(
+        20ms, [pidFile](const char*, struct statvfs*) {
+            const std::string pid = std::to_string(getpid());
+            const int file = open(pidFile.c_str(), O_WRONLY | O_CREAT, 0600);
+            [[maybe_unused]] const auto written = write(file, pid.data(), pid.size());
+            close(file);
+            pause();
+            return 0;
+        });
     EXPECT_FALSE(query->Query("/mnt/dead").has_value());
     query.reset();
-    server->Revive();
-    // The worker holds the last other reference until it is done.
-    while (server.use_count() > 1) {
-        std::this_thread::yield();
+    std::string pid;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_FALSE(pid.empty());
+    std::string state = "R";
+    for (int attempt = 0; attempt < 5000 && (state == "R" || state == "S"); ++attempt) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        state = line.empty() ? "gone" : line.substr(line.rfind(')') + 2, 1);
+        std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(server->returned, 1);
+    EXPECT_TRUE(state == "Z" || state == "gone") << state;
 }
 
 }  // namespace

@@ -32,32 +32,13 @@ TEST(FormatLogLine, FiveTabSeparatedColumnsEndingInALineFeed) {
               "23:59:59\t\ta b (4294967295)\t01:00:00\t00:00:00\n");
 }
 
-TEST(EscapeControlCharacters, NamesCannotSplitLinesShiftColumnsOrCommandATerminal) {
-    const struct {
-        std::string raw;
-        std::string shown;
-    } cases[] = {
-        {"plain name", "plain name"},
-        {"tab\there", "tab\\x09here"},
-        {"two\nlines", "two\\x0alines"},
-        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
-        {"del\x7f", "del\\x7f"},
-        {std::string("nul\0in", 6), "nul\\x00in"},
-        {"csi\xc2\x9b"
-         "2J",
-         "csi\\xc2\\x9b2J"},
-        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
-        {"trailing lead \xc2", "trailing lead \xc2"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(EscapeControlCharacters(c.raw), c.shown) << c.shown;
-    }
-}
-
 TEST(FormatLogLine, EscapesTheComputerAndProcessNamesOnly) {
     const std::string line =
         FormatLogLine({1, 2, 3}, "evil\nhost", "x\ty", 7, "00:00:00", "00:00:00");
     EXPECT_EQ(line, "01:02:03\tevil\\x0ahost\tx\\x09y (7)\t00:00:00\t00:00:00\n");
+    // A right-to-left override would show this pid as 92331.
+    EXPECT_EQ(FormatLogLine({1, 2, 3}, "host", "live\xe2\x80\xae", 13329, "00:00:00", "00:00:00"),
+              "01:02:03\thost\tlive\\xe2\\x80\\xae (13329)\t00:00:00\t00:00:00\n");
 }
 
 }  // namespace

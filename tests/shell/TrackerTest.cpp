@@ -107,6 +107,27 @@ TEST_F(Tracker, AFailedWalkKeepsEveryInstanceAndWritesNothing) {
     });
 }
 
+// Walks that keep failing write no line, so the failure is said once, and so is the end of it.
+TEST_F(Tracker, FailingWalksAreSaidOnceAndSoIsTheirEnd) {
+    harness.Run({"tarnweld", "2000", "sleep"}, [&](ui::MemoryDialogWindow& window) {
+        RefreshAt(window, 10'000, {{"sleep", 1}});
+        EXPECT_EQ(window.notices, std::vector<std::string>{});
+        harness.processes.failAfter = 0;
+        RefreshAt(window, 12'000, {{"sleep", 1}});
+        RefreshAt(window, 14'000, {{"sleep", 1}});
+        ASSERT_EQ(window.notices.size(), 1U);
+        EXPECT_EQ(window.notices[0],
+                  "the process list cannot be read; until it can, no start or stop is logged");
+        harness.processes.failAfter.reset();
+        RefreshAt(window, 16'000, {{"sleep", 1}});
+        RefreshAt(window, 18'000, {{"sleep", 1}});
+        RefreshAt(window, 20'000, {{"sleep", 1}});
+        EXPECT_EQ(window.notices,
+                  (std::vector<std::string>{window.notices[0], "the process list can be read again",
+                                            ""}));
+    });
+}
+
 TEST_F(Tracker, TheFirstArgumentIsTheIntervalAndNeverWatched) {
     harness.Run({"tarnweld", "sleep", "vim"}, [&](ui::MemoryDialogWindow& window) {
         EXPECT_EQ(RefreshAt(window, 5000, {{"sleep", 1}, {"vim", 2}}),

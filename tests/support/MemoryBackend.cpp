@@ -6,10 +6,30 @@
 
 namespace tarnweld::ui {
 
+// A pane that can also keep every text added to it with its fields.
+class MemoryPane final : public ModelPane {
+public:
+    MemoryPane(const ControlTemplate& controlTemplate, bool keepAppended)
+        : ModelPane(controlTemplate), keep(keepAppended) {}
+
+    void AppendText(std::string_view added) override { AppendWithFields(added, {}); }
+    void AppendWithFields(std::string_view added, const TextFields& fields) override {
+        text.Append(added);
+        if (keep) {
+            appended.push_back({std::string(added), fields});
+        }
+    }
+
+    std::vector<Appended> appended;
+
+private:
+    bool keep;
+};
+
 MemoryDialogWindow::MemoryDialogWindow(MemoryBackend& shownBy, DialogTemplate dialog)
     : backend(shownBy), dialogTemplate(std::move(dialog)), caption(dialogTemplate.caption) {
     for (const ControlTemplate& control : dialogTemplate.controls) {
-        panes.push_back(std::make_unique<ModelPane>(control));
+        panes.push_back(std::make_unique<MemoryPane>(control, backend.keepAppended));
     }
 }
 
@@ -86,26 +106,31 @@ unsigned MemoryDialogWindow::TimerInterval(unsigned id) const {
 }
 
 std::string MemoryDialogWindow::PaneText(int id) const {
-    const ModelPane* pane = Find(id);
+    const MemoryPane* pane = Find(id);
     return pane ? pane->GetText() : std::string();
 }
 
 std::string MemoryDialogWindow::ToolTip(int id) const {
-    const ModelPane* pane = Find(id);
+    const MemoryPane* pane = Find(id);
     return pane ? pane->ToolTip() : std::string();
 }
 
+std::vector<Appended> MemoryDialogWindow::AppendedTo(int id) const {
+    const MemoryPane* pane = Find(id);
+    return pane ? pane->appended : std::vector<Appended>();
+}
+
 int MemoryDialogWindow::TopLine(int id) const {
-    const ModelPane* pane = Find(id);
+    const MemoryPane* pane = Find(id);
     return pane ? pane->Text().TopLine() : 0;
 }
 
 int MemoryDialogWindow::VisibleLines(int id) const {
-    const ModelPane* pane = Find(id);
+    const MemoryPane* pane = Find(id);
     return pane ? pane->Text().VisibleLines() : 0;
 }
 
-ModelPane* MemoryDialogWindow::Find(int id) const {
+MemoryPane* MemoryDialogWindow::Find(int id) const {
     const auto pane = std::find_if(panes.begin(), panes.end(),
                                    [id](const auto& candidate) { return candidate->Id() == id; });
     return pane == panes.end() ? nullptr : pane->get();

@@ -10,11 +10,18 @@
 
 #include "ui/Backend.h"
 #include "ui/DialogTemplate.h"
+#include "ui/TextFields.h"
 
 namespace tarnweld::ui {
 
 class MemoryBackend;
-class ModelPane;
+class MemoryPane;
+
+// One text added to a pane, with the fields that came with it.
+struct Appended {
+    std::string text;
+    TextFields fields;
+};
 
 // A dialog held as plain values, driven by hand from a test.
 class MemoryDialogWindow : public DialogWindow {
@@ -26,6 +33,7 @@ public:
     std::string GetCaption() const override { return caption; }
     void SetCaption(std::string_view text) override { caption = text; }
     void SetIcon(IconSize size) override { icons.push_back(size); }
+    void ShowNotice(std::string_view notice) override { notices.emplace_back(notice); }
     bool SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override { timers.erase(id); }
     int RunModal(DialogEvents& dialog) override;
@@ -44,21 +52,25 @@ public:
     // Empty, or 0 lines, for an id that is not in the template.
     std::string PaneText(int id) const;
     std::string ToolTip(int id) const;
+    // Every text added to the pane, in order, where the backend keeps them; empty for an id that
+    // is not in the template.
+    std::vector<Appended> AppendedTo(int id) const;
     int TopLine(int id) const;  // the first line in view
     int VisibleLines(int id) const;
     bool ended() const { return hasEnded; }
     const DialogTemplate& Template() const { return dialogTemplate; }
 
     std::vector<IconSize> icons;
+    std::vector<std::string> notices;
 
 private:
-    ModelPane* Find(int id) const;
+    MemoryPane* Find(int id) const;
     bool Running() const { return events != nullptr && !hasEnded; }
 
     MemoryBackend& backend;
     DialogTemplate dialogTemplate;
     std::string caption;
-    std::vector<std::unique_ptr<ModelPane>> panes;
+    std::vector<std::unique_ptr<MemoryPane>> panes;
     std::map<unsigned, unsigned> timers;  // id to interval
     DialogEvents* events = nullptr;       // while RunModal runs
     bool hasEnded = false;
@@ -79,6 +91,8 @@ public:
     std::vector<MemoryEvent> events;
     // Stands for a dialog whose controls cannot be created.
     bool refuseDialogs = false;
+    // Whether panes keep every text added with its fields; off, so that long runs stay small.
+    bool keepAppended = false;
 };
 
 }  // namespace tarnweld::ui

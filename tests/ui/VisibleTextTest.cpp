@@ -29,6 +29,7 @@ TEST(VisibleTextTest, ControlsBecomeEscapesAndBadBytesReplacements) {
          "31m",
          false, "\\u009b31m"},  // C1 CSI written as UTF-8
         {"\xC2\x85", false, "\\u0085"},
+        {"pid\xE2\x80\xAE\xE2\x80\xA8", true, "pid\\u202e\\u2028"},  // reorders, breaks
         {"\x9B"
          "31m",
          false, kFffd + "31m"},  // C1 CSI as a raw byte

@@ -1,63 +1,104 @@
 #include "platform/linux/BoundedStatvfs.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <utility>
+
+#include "platform/linux/FileDescriptor.h"
 
 namespace tarnweld::linux_platform {
 
-// Shared by the caller and the worker, so that either may go first.
-struct BoundedStatvfs::Call {
-    bool IsDone() {
-        const std::lock_guard lock(mutex);
-        return done;
-    }
+namespace {
 
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
+// What the child sends back in one write: a pipe delivers it whole.
+struct Answer {
     int result = -1;
     struct statvfs figures {};
 };
 
+[[noreturn]] void AnswerAndExit(const BoundedStatvfs::StatFunction& stat, const char* path,
+                                int answerFd) {
+    Answer answer;
+    answer.result = stat(path, &answer.figures);
+    [[maybe_unused]] const auto written = write(answerFd, &answer, sizeof answer);
+    _exit(0);
+}
+
+bool WaitReadable(int fd, std::chrono::milliseconds timeout) {
+    pollfd readable{fd, POLLIN, 0};
+    const auto milliseconds = static_cast<int>(timeout.count());
+    for (;;) {
+        const int ready = poll(&readable, 1, milliseconds);
+        if (ready >= 0 || errno != EINTR) {
+            return ready > 0;
+        }
+    }
+}
+
+bool HasEnded(pid_t child) {
+    return waitpid(child, nullptr, WNOHANG) != 0;
+}
+
+}  // namespace
+
 BoundedStatvfs::BoundedStatvfs(std::chrono::milliseconds wait, StatFunction function)
     : timeout(wait), stat(std::move(function)) {}
 
+// A child that can still be killed goes with its owner; one the kernel holds goes when it lets
+// go, as the init process's child once the program has ended.
+BoundedStatvfs::~BoundedStatvfs() {
+    for (const auto& [path, child] : stuck) {
+        kill(child, SIGKILL);
+        HasEnded(child);
+    }
+}
+
 std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
-    if (const auto previous = stuck.find(path); previous != stuck.end()) {
-        if (!previous->second->IsDone()) {
-            return std::nullopt;
-        }
-        stuck.erase(previous);
-    }
-
-    auto call = std::make_shared<Call>();
-    try {
-        std::thread([call, stat = stat, path] {
-            struct statvfs figures {};
-            const int result = stat(path.c_str(), &figures);
-            const std::lock_guard lock(call->mutex);
-            call->result = result;
-            call->figures = figures;
-            call->done = true;
-            call->finished.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return std::nullopt;  // no thread to spare: the query fails like any other
-    }
-
-    std::unique_lock lock(call->mutex);
-    if (!call->finished.wait_for(lock, timeout, [&call] { return call->done; })) {
-        lock.unlock();
-        stuck.emplace(path, std::move(call));
+    if (IsStuck(path)) {
         return std::nullopt;
     }
-    if (call->result != 0) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         return std::nullopt;
     }
-    return call->figures;
+    const FileDescriptor answers(fds[0]);
+    FileDescriptor answerEnd(fds[1]);
+    const pid_t child = fork();
+    if (child == 0) {
+        AnswerAndExit(stat, path.c_str(), answerEnd.get());
+    }
+    answerEnd.Close();
+    if (child < 0) {
+        return std::nullopt;  // no process to spare: the query fails like any other
+    }
+    Answer answer;
+    if (!WaitReadable(answers.get(), timeout)) {
+        stuck.emplace(path, child);
+        return std::nullopt;
+    }
+    const bool read = ::read(answers.get(), &answer, sizeof answer) == sizeof answer;
+    waitpid(child, nullptr, 0);
+    if (!read || answer.result != 0) {
+        return std::nullopt;
+    }
+    return answer.figures;
+}
+
+bool BoundedStatvfs::IsStuck(const std::string& path) {
+    const auto previous = stuck.find(path);
+    if (previous == stuck.end()) {
+        return false;
+    }
+    if (!HasEnded(previous->second)) {
+        return true;
+    }
+    stuck.erase(previous);
+    return false;
 }
 
 }  // namespace tarnweld::linux_platform

@@ -1,34 +1,39 @@
 #pragma once
 
 #include <sys/statvfs.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace tarnweld::linux_platform {
 
-// statvfs with a bounded wait, for network file systems whose server may be gone. The call
-// runs on a worker thread; when it has not returned in time the query fails, and while it
-// stays stuck, further queries of the same path fail at once instead of piling up threads.
+// statvfs with a bounded wait, for network file systems whose server may be gone. The call is
+// made by a child process: when it has not answered in time the query fails, and the child,
+// stuck in the kernel, cannot keep the program from ending as a stuck thread would. While it
+// stays stuck, further queries of the same path fail at once instead of piling up children.
 class BoundedStatvfs {
 public:
+    // Called in the child, so it may do only what is safe after fork.
     using StatFunction = std::function<int(const char*, struct statvfs*)>;
 
-    explicit BoundedStatvfs(std::chrono::milliseconds timeout = std::chrono::seconds(1),
-                            StatFunction stat = ::statvfs);
+    explicit BoundedStatvfs(std::chrono::milliseconds wait = std::chrono::seconds(1),
+                            StatFunction function = ::statvfs);
+    ~BoundedStatvfs();
+    BoundedStatvfs(const BoundedStatvfs&) = delete;
+    BoundedStatvfs& operator=(const BoundedStatvfs&) = delete;
 
     std::optional<struct statvfs> Query(const std::string& path);
 
 private:
-    struct Call;
+    bool IsStuck(const std::string& path);
 
     std::chrono::milliseconds timeout;
     StatFunction stat;
-    std::map<std::string, std::shared_ptr<Call>> stuck;
+    std::map<std::string, pid_t> stuck;
 };
 
 }  // namespace tarnweld::linux_platform

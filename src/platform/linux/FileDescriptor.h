@@ -10,13 +10,16 @@ public:
     explicit FileDescriptor(int descriptor) : fd(descriptor) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
+    ~FileDescriptor() { Close(); }
 
     int get() const { return fd; }
+    // Closes it before its time, as a parent does with a child's end of a pipe.
+    void Close() {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
 
 private:
     int fd;

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <iostream>
 #include <memory>
 
+#include "ui/journal/JournalBackend.h"
+#include "ui/journal/JournalStream.h"
+#include "ui/journal/SystemJournal.h"
 #include "ui/posix/StandardStreams.h"
 #include "ui/posix/StopSignals.h"
 #include "ui/stream/StreamBackend.h"
@@ -22,15 +26,29 @@ std::unique_ptr<Backend> StartStream() {
         std::make_unique<StopSignals>());
 }
 
+std::unique_ptr<Backend> StartJournal() {
+    return std::make_unique<JournalBackend>(std::make_unique<SystemJournal>(), StartStream(),
+                                            std::cerr);
+}
+
 }  // namespace
 
+// The journal is the stream's own destination when the stream is the journal, so only a
+// request chooses it by name; a desktop launcher whose output is the journal still gets the
+// window.
 std::vector<FrontEnd> BuiltFrontEnds() {
     std::vector<FrontEnd> frontEnds;
 #ifdef TARNWELD_HAVE_QT
     frontEnds.push_back(WindowFrontEnd());
 #endif
     frontEnds.push_back(TerminalFrontEnd());
-    frontEnds.push_back({"stream", [](bool) { return Fit::Suits(); }, StartStream});
+    frontEnds.push_back(
+        {"journal",
+         [](bool requested) { return requested ? Fit::Suits() : Fit::Absent("not asked for"); },
+         StartJournal});
+    frontEnds.push_back(
+        {"stream", [](bool) { return Fit::Suits(); },
+         [] { return StandardOutputIsJournal() ? StartJournal() : StartStream(); }});
     return frontEnds;
 }
 

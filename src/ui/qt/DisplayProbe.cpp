@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/VisibleText.h"
+#include "ui/EscapedText.h"
 
 namespace tarnweld::ui {
 
@@ -70,7 +70,7 @@ Fit ProbeChosenPlatform(std::string_view platform) {
         (wayland && WaylandDisplayAnswers(Variable("WAYLAND_DISPLAY")))) {
         return Fit::Suits();
     }
-    return Fit::Broken("the display that QT_QPA_PLATFORM=" + VisibleText(platform, false) +
+    return Fit::Broken("the display that QT_QPA_PLATFORM=" + EscapedText(platform) +
                        " names does not answer");
 }
 
@@ -96,10 +96,10 @@ Fit ProbeDisplay(bool) {
     }
     std::string names;
     if (!x.empty()) {
-        names = "DISPLAY=" + VisibleText(x, false);
+        names = "DISPLAY=" + EscapedText(x);
     }
     if (!wayland.empty()) {
-        names += (names.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + VisibleText(wayland, false));
+        names += (names.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + EscapedText(wayland));
     }
     return Fit::Broken("the display does not answer (" + names + ")");
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <iostream>
 
 #include "ui/qt/DialogUnits.h"
 #include "ui/qt/LinePane.h"
@@ -100,25 +101,45 @@ void WindowDialog::SetIcon(IconSize size) {
     frame.setWindowIcon(icon);
 }
 
-bool WindowDialog::SetTimer(unsigned id, unsigned milliseconds) {
-    QTimer*& timer = timers[id];
-    if (timer == nullptr) {
-        timer = new QTimer(&frame);
-        timer->setObjectName(QStringLiteral("timer %1").arg(id));
-        QObject::connect(timer, &QTimer::timeout, &frame, [this, id] {
-            if (DialogEvents* events = frame.Events()) {
-                events->OnTimer(id);
-            }
-        });
+// Each tick is a single shot, started again once the tick has been handled, so that two ticks
+// are never less than an interval apart: Qt's periodic timers may come early or catch up.
+// A desktop window has no place for it; whoever started the program from a terminal sees it.
+void WindowDialog::ShowNotice(std::string_view notice) {
+    if (!notice.empty()) {
+        std::cerr << "tarnweld: " << notice << std::endl;
     }
-    timer->start(static_cast<int>(std::min<unsigned>(milliseconds, INT_MAX)));
+}
+
+bool WindowDialog::SetTimer(unsigned id, unsigned milliseconds) {
+    Timer& timer = timers[id];
+    if (timer.timer == nullptr) {
+        timer.timer = new QTimer(&frame);
+        timer.timer->setObjectName(QStringLiteral("timer %1").arg(id));
+        timer.timer->setSingleShot(true);
+        timer.timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer.timer, &QTimer::timeout, &frame, [this, id] { Tick(id); });
+    }
+    timer.alive = true;
+    timer.timer->start(static_cast<int>(std::min<unsigned>(milliseconds, INT_MAX)));
     return true;
 }
 
 void WindowDialog::KillTimer(unsigned id) {
     // Stopped, not deleted: the timer may be the one whose tick is running now.
     if (const auto timer = timers.find(id); timer != timers.end()) {
-        timer->second->stop();
+        timer->second.alive = false;
+        timer->second.timer->stop();
+    }
+}
+
+void WindowDialog::Tick(unsigned id) {
+    if (DialogEvents* events = frame.Events()) {
+        events->OnTimer(id);
+    }
+    // Not where the tick killed the timer or set it anew.
+    const Timer& timer = timers[id];
+    if (timer.alive && !timer.timer->isActive() && frame.Events() != nullptr) {
+        timer.timer->start();
     }
 }
 
@@ -165,7 +186,8 @@ void WindowDialog::FocusFirstControl() {
 
 void WindowDialog::StopTimers() {
     for (auto& [id, timer] : timers) {
-        timer->stop();
+        timer.alive = false;
+        timer.timer->stop();
     }
 }
 

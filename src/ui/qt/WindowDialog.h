@@ -51,6 +51,7 @@ public:
     std::string GetCaption() const override;
     void SetCaption(std::string_view caption) override;
     void SetIcon(IconSize size) override;
+    void ShowNotice(std::string_view notice) override;
     bool SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     int RunModal(DialogEvents& events) override;
@@ -63,13 +64,19 @@ private:
         std::unique_ptr<PaneWindow> pane;
     };
 
+    struct Timer {
+        QTimer* timer = nullptr;  // owned by frame
+        bool alive = false;       // set and not killed
+    };
+
     void AddControl(const ControlTemplate& control, const DialogUnits& units);
     void FocusFirstControl();
+    void Tick(unsigned id);
     void StopTimers();
 
     DialogFrame frame;
     std::vector<Child> children;
-    std::map<unsigned, QTimer*> timers;  // owned by frame
+    std::map<unsigned, Timer> timers;
     QIcon icon;
 };
 

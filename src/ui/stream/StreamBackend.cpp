@@ -34,7 +34,7 @@ void StreamBackend::MessageBox(std::string_view text, std::string_view caption) 
 }
 
 std::unique_ptr<DialogWindow> StreamBackend::CreateDialogWindow(const DialogTemplate& dialog) {
-    return std::make_unique<StreamDialogWindow>(dialog, log, escapeControls, *stop);
+    return std::make_unique<StreamDialogWindow>(dialog, log, errors, escapeControls, *stop);
 }
 
 int StreamBackend::Finish() {

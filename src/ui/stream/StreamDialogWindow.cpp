@@ -32,9 +32,9 @@ private:
     bool escapeControls;
 };
 
-StreamDialogWindow::StreamDialogWindow(const DialogTemplate& dialog, LogOutput& out,
+StreamDialogWindow::StreamDialogWindow(const DialogTemplate& dialog, LogOutput& out, LogOutput& err,
                                        bool escapeControls, StopRequests& stopRequests)
-    : caption(dialog.caption), stop(stopRequests) {
+    : caption(dialog.caption), errors(err), stop(stopRequests) {
     bool logFound = false;  // the first multi-line control is the log
     for (const ControlTemplate& control : dialog.controls) {
         const bool isLog = control.multiline && !logFound;
@@ -50,6 +50,12 @@ PaneWindow* StreamDialogWindow::Control(int id) {
     const auto pane = std::find_if(panes.begin(), panes.end(),
                                    [id](const auto& candidate) { return candidate->Id() == id; });
     return pane == panes.end() ? nullptr : pane->get();
+}
+
+void StreamDialogWindow::ShowNotice(std::string_view notice) {
+    if (!notice.empty()) {
+        errors.Write("tarnweld: " + std::string(notice) + '\n');
+    }
 }
 
 void StreamDialogWindow::Wait(int timeoutMilliseconds, DialogEvents& events) {

@@ -11,7 +11,7 @@ namespace {
 char32_t NextCodePoint(std::string_view& text) {
     const auto lead = static_cast<unsigned char>(text[0]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    char32_t codePoint = length == 1 ? lead : lead & (0x7FU >> length);
     for (std::size_t i = 1; i < length && i < text.size(); ++i) {
         codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
     }

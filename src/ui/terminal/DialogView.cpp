@@ -59,7 +59,9 @@ void DialogView::Draw(Canvas& canvas) const {
             canvas.Put(pane.Cells().row, pane.Cells().col - 1, L">", CellStyle::Bold);
         }
     }
-    if (!panes.empty()) {
+    if (!notice.empty()) {
+        DrawBorderText(canvas, grid.row + grid.rows - 1, notice);
+    } else if (!panes.empty()) {
         DrawBorderText(canvas, grid.row + grid.rows - 1, panes[focus]->ToolTip());
     }
 }

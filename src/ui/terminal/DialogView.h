@@ -26,6 +26,8 @@ public:
     TerminalPane* Pane(int id);
     const std::string& Caption() const { return caption; }
     void SetCaption(std::string_view text) { caption = text; }
+    // Shown in the bottom border in place of the focused pane's tool tip while there is one.
+    void SetNotice(std::string_view text) { notice = text; }
     const CellRect& Grid() const { return grid; }
 
     // Enter and Escape belong to the dialog, as no pane keeps them; other keys go to the
@@ -41,6 +43,7 @@ private:
 
     CellRect grid;
     std::string caption;
+    std::string notice;
     std::vector<std::unique_ptr<TerminalPane>> panes;
     std::size_t focus = 0;
 };

@@ -22,6 +22,7 @@ public:
     std::string GetCaption() const override { return view.Caption(); }
     void SetCaption(std::string_view caption) override { view.SetCaption(caption); }
     void SetIcon(IconSize) override {}
+    void ShowNotice(std::string_view notice) override { view.SetNotice(notice); }
 
 private:
     void Show() override;

@@ -1,46 +1,51 @@
 #include "platform/linux/BoundedStatvfs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+
+#include "support/TempDirectory.h"
 
 namespace tarnweld::linux_platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A statvfs that blocks, like one waiting for a server that is gone, until the test opens it.
-struct Server {
-    void Open() {
-        const std::lock_guard lock(mutex);
-        open = true;
-        opened.notify_all();
+// A statvfs that blocks, like one waiting for a server that is gone, until the test opens the
+// server. It runs in a child process, so it can only tell through the file system: each call
+// leaves a mark, and the server is open once its door file exists.
+class Server {
+public:
+    BoundedStatvfs::StatFunction Stat() const {
+        return [marks = dir.path() / "calls", door = dir.path() / "open"](const char*,
+                                                                          struct statvfs* figures) {
+            const int mark = open(marks.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+            [[maybe_unused]] const auto written = write(mark, "x", 1);
+            close(mark);
+            while (access(door.c_str(), F_OK) != 0) {
+                usleep(1000);
+            }
+            figures->f_blocks = 1234;
+            return 0;
+        };
+    }
+    void Open() const { dir.Write("open", ""); }
+    std::size_t Calls() const {
+        std::error_code missing;
+        return static_cast<std::size_t>(std::filesystem::file_size(dir.path() / "calls", missing));
     }
 
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    std::atomic<int> calls = 0;
+private:
+    TempDirectory dir;
 };
 
-BoundedStatvfs::StatFunction StatThrough(const std::shared_ptr<Server>& server) {
-    return [server](const char*, struct statvfs* figures) {
-        ++server->calls;
-        std::unique_lock lock(server->mutex);
-        server->opened.wait(lock, [&server] { return server->open; });
-        figures->f_blocks = 1234;
-        return 0;
-    };
-}
-
 TEST(BoundedStatvfs, PassesOnTheFiguresAndFailures) {
-    BoundedStatvfs answering(1s, [](const char*, struct statvfs* figures) {
+    BoundedStatvfs answering(5s, [](const char*, struct statvfs* figures) {
         figures->f_blocks = 99;
         return 0;
     });
@@ -48,23 +53,33 @@ TEST(BoundedStatvfs, PassesOnTheFiguresAndFailures) {
     ASSERT_TRUE(figures.has_value());
     EXPECT_EQ(figures->f_blocks, 99U);
 
-    BoundedStatvfs failing(1s, [](const char*, struct statvfs*) { return -1; });
+    BoundedStatvfs failing(5s, [](const char*, struct statvfs*) { return -1; });
     EXPECT_FALSE(failing.Query("/mnt/share").has_value());
+
+    BoundedStatvfs real;
+    const auto root = real.Query("/");
+    ASSERT_TRUE(root.has_value());
+    EXPECT_GT(root->f_blocks, 0U);
 }
 
 TEST(BoundedStatvfs, FailsAHungQueryAndDoesNotStartItAgainUntilItReturns) {
-    const auto server = std::make_shared<Server>();
-    BoundedStatvfs query(20ms, StatThrough(server));
+    const Server server;
+    BoundedStatvfs query(20ms, server.Stat());
 
     EXPECT_FALSE(query.Query("/mnt/share").has_value());
     EXPECT_FALSE(query.Query("/mnt/share").has_value());
-    while (server->calls == 0) {
-        std::this_thread::yield();
+    while (server.Calls() == 0) {
+        std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(server->calls, 1);
+    EXPECT_EQ(server.Calls(), 1U);
+}
 
-    // Once the hung call returns, the next query asks again.
-    server->Open();
+// Once the stuck query returns, the next one asks again.
+TEST(BoundedStatvfs, AsksAgainOnceTheStuckQueryHasEnded) {
+    const Server server;
+    BoundedStatvfs query(20ms, server.Stat());
+    EXPECT_FALSE(query.Query("/mnt/share").has_value());
+    server.Open();
     std::optional<struct statvfs> figures;
     for (int attempt = 0; attempt < 1000 && !figures; ++attempt) {
         figures = query.Query("/mnt/share");

@@ -1,0 +1,42 @@
+#include "ui/EscapedText.h"
+
+#include "ui/Utf8.h"
+
+namespace tarnweld::ui {
+
+namespace {
+
+void AppendHexEscapes(std::string& out, std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        out += "\\x";
+        out += kDigits[value >> 4];
+        out += kDigits[value & 0x0F];
+    }
+}
+
+bool IsControl(char32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+}  // namespace
+
+std::string EscapedText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        char32_t codePoint = 0;
+        const std::size_t length = DecodeUtf8(text, codePoint);
+        const std::string_view piece = text.substr(0, length == 0 ? 1 : length);
+        if (length == 0 || IsControl(codePoint) || IsLayoutControl(codePoint)) {
+            AppendHexEscapes(out, piece);
+        } else {
+            out += piece;
+        }
+        text.remove_prefix(piece.size());
+    }
+    return out;
+}
+
+}  // namespace tarnweld::ui

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tarnweld::ui {
+
+// Length of the valid UTF-8 sequence at the start of text and its code point, or 0 when the
+// first byte begins none: overlong forms, surrogates and values past U+10FFFF are not valid.
+std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint);
+
+// Unicode's controls that reorder text or break its lines (U+200E, U+200F, U+2028 to U+202E,
+// U+2066 to U+2069): a name holding one can make a line read other than it is.
+bool IsLayoutControl(char32_t codePoint);
+
+}  // namespace tarnweld::ui

@@ -1,0 +1,28 @@
+#include "ui/journal/JournalBackend.h"
+
+#include <utility>
+
+#include "ui/journal/JournalDialogWindow.h"
+
+namespace tarnweld::ui {
+
+// A journal that is away from the start is told at once, not at the first event.
+JournalBackend::JournalBackend(std::unique_ptr<Journal> journal,
+                               std::unique_ptr<Backend> streamBackend, std::ostream& complaints)
+    : log(std::move(journal), complaints), stream(std::move(streamBackend)) {
+    log.CheckReachable();
+}
+
+void JournalBackend::MessageBox(std::string_view text, std::string_view caption) {
+    stream->MessageBox(text, caption);
+}
+
+std::unique_ptr<DialogWindow> JournalBackend::CreateDialogWindow(const DialogTemplate& dialog) {
+    std::unique_ptr<DialogWindow> streamWindow = stream->CreateDialogWindow(dialog);
+    if (!streamWindow) {
+        return nullptr;
+    }
+    return std::make_unique<JournalDialogWindow>(std::move(streamWindow), dialog, log);
+}
+
+}  // namespace tarnweld::ui

@@ -1,0 +1,54 @@
+#include "ui/journal/JournalDialogWindow.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/ModelPane.h"
+
+namespace tarnweld::ui {
+
+// Keeps its text like every pane; sends what is added to the journal, and to the stream's log
+// only what the journal does not take, so that no line is lost and none is written twice.
+class JournalPane final : public ModelPane {
+public:
+    JournalPane(const ControlTemplate& controlTemplate, JournalLog& journalLog,
+                PaneWindow* streamLog)
+        : ModelPane(controlTemplate), journal(journalLog), stream(streamLog) {}
+
+    void AppendText(std::string_view added) override { AppendWithFields(added, {}); }
+    void AppendWithFields(std::string_view added, const TextFields& fields) override {
+        text.Append(added);
+        if (!journal.Send(added, fields) && stream != nullptr) {
+            stream->AppendWithFields(added, fields);
+        }
+    }
+    void LimitLines(std::size_t lines) override {
+        ModelPane::LimitLines(lines);
+        if (stream != nullptr) {
+            stream->LimitLines(lines);
+        }
+    }
+
+private:
+    JournalLog& journal;
+    PaneWindow* stream;
+};
+
+JournalDialogWindow::JournalDialogWindow(std::unique_ptr<DialogWindow> streamWindow,
+                                         const DialogTemplate& dialog, JournalLog& journal)
+    : stream(std::move(streamWindow)) {
+    // The log is the first multi-line control, as for the stream.
+    const auto control = std::find_if(dialog.controls.begin(), dialog.controls.end(),
+                                      [](const ControlTemplate& c) { return c.multiline; });
+    if (control != dialog.controls.end()) {
+        log = std::make_unique<JournalPane>(*control, journal, stream->Control(control->id));
+    }
+}
+
+JournalDialogWindow::~JournalDialogWindow() = default;
+
+PaneWindow* JournalDialogWindow::Control(int id) {
+    return log && log->Id() == id ? log.get() : stream->Control(id);
+}
+
+}  // namespace tarnweld::ui

@@ -1,0 +1,130 @@
+"""What the hostile checks share: the program under test, watched processes with names of their
+own, and waiting without a fixed sleep where a condition can be watched for."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import uuid
+
+BINARY = None  # set by main() from --binary
+SANITIZED = False  # set by main() from --sanitized: the build runs under the sanitizers
+
+
+def main():
+    global BINARY, SANITIZED
+    args = sys.argv[1:]
+    if "--binary" in args:
+        at = args.index("--binary")
+        BINARY = os.path.abspath(args[at + 1])
+        del args[at : at + 2]
+    if "--sanitized" in args:
+        args.remove("--sanitized")
+        SANITIZED = True
+    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+
+
+def ends_within(seconds):
+    """How long ending may take: what the program promises, with room for a machine that is
+    busy, and much more under the sanitizers, which check every allocation as it ends."""
+    return seconds * (10 if SANITIZED else 2)
+
+
+def wait_until(condition, timeout=10.0, step=0.05):
+    """True once condition() holds, False when the timeout passed first."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+def unique_name(prefix):
+    """A process name no other run will use, within the 15 characters the kernel keeps."""
+    return (prefix + uuid.uuid4().hex)[:15]
+
+
+class WatchedProcesses:
+    """Copies of sleep(1) under a name of their own, so that the test knows every instance."""
+
+    def __init__(self, name, count=1):
+        self.name = name
+        self.dir = tempfile.mkdtemp(prefix="tarnweld-hostile-")
+        self.path = os.path.join(self.dir, name)
+        shutil.copy(shutil.which("sleep"), self.path)
+        self.children = [subprocess.Popen([self.path, "600"]) for _ in range(count)]
+
+    def pids(self):
+        return [child.pid for child in self.children]
+
+    def stop(self):
+        for child in self.children:
+            child.kill()
+            child.wait()
+        self.children = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Program:
+    """The program running with the given arguments, environment and standard streams."""
+
+    def __init__(self, arguments, ui="stream", env=None, stdin=subprocess.DEVNULL,
+                 stdout=subprocess.DEVNULL, preexec_fn=None, start_new_session=False,
+                 pass_fds=()):
+        self.stderr = tempfile.TemporaryFile()
+        environment = dict(os.environ)
+        environment.pop("TARNWELD_UI", None)
+        if ui is not None:
+            environment["TARNWELD_UI"] = ui
+        environment.update(env or {})
+        for name, value in list(environment.items()):
+            if value is None:
+                del environment[name]
+        self.process = subprocess.Popen(
+            [BINARY] + list(arguments), env=environment, stdin=stdin, stdout=stdout,
+            stderr=self.stderr, preexec_fn=preexec_fn, start_new_session=start_new_session,
+            pass_fds=pass_fds)
+
+    def errors(self):
+        self.stderr.seek(0)
+        return self.stderr.read().decode("utf-8", "replace")
+
+    def running(self):
+        return self.process.poll() is None
+
+    def end(self, how=signal.SIGTERM, timeout=10.0):
+        """Sends the signal and returns the exit status and the seconds it took to end."""
+        started = time.monotonic()
+        if self.running():
+            self.process.send_signal(how)
+        try:
+            status = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise AssertionError(f"still running {timeout} s after {how!r}")
+        return status, time.monotonic() - started
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        self.stderr.close()
+
+
+def requires_root(test):
+    return unittest.skipUnless(os.geteuid() == 0, "needs root for mounts")(test)

@@ -1,0 +1,83 @@
+"""The window front-end where the display is not there or the arguments look like options of the
+toolkit: the program's arguments are names to watch, and a display that does not answer makes
+it fall back instead of ending."""
+
+import os
+import shutil
+import signal
+import subprocess
+import time
+import unittest
+
+from hostile import Program, main, wait_until
+
+NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
+
+
+class Xvfb:
+    """A virtual X display of its own, gone with the test."""
+
+    def __init__(self):
+        self.number = 90 + os.getpid() % 100
+        self.process = subprocess.Popen(["Xvfb", f":{self.number}", "-screen", "0",
+                                         "1024x768x24", "-nolisten", "tcp"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = f"/tmp/.X11-unix/X{self.number}"
+        if not wait_until(lambda: os.path.exists(socket), 10):
+            raise unittest.SkipTest("Xvfb did not start")
+
+    @property
+    def display(self):
+        return f":{self.number}"
+
+    def windows(self):
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env={"DISPLAY": self.display},
+                              capture_output=True, text=True)
+        return tree.stdout
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class DisplayChoice(unittest.TestCase):
+    def test_a_display_that_is_not_there_gives_the_next_front_end_with_one_line(self):
+        cases = [
+            ({"DISPLAY": ":97"}, None, "no window front-end: the display does not answer "
+                                       "(DISPLAY=:97)"),
+            ({"WAYLAND_DISPLAY": "wayland-97"}, None,
+             "no window front-end: the display does not answer (WAYLAND_DISPLAY=wayland-97)"),
+            ({}, "window", "TARNWELD_UI=window: no display"),
+        ]
+        for env, ui, said in cases:
+            with self.subTest(env=env, ui=ui), Program(["2000"], ui=ui,
+                                                       env={**NO_DISPLAY, **env}) as program:
+                time.sleep(1)
+                self.assertTrue(program.running(), program.errors())
+                status, _ = program.end()
+                self.assertEqual(status, 0)
+                self.assertEqual(program.errors().count("\n"), 1, program.errors())
+                self.assertIn(said, program.errors())
+
+
+@unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xwininfo"), "needs Xvfb, xwininfo")
+class WindowArguments(unittest.TestCase):
+    def setUp(self):
+        self.x = Xvfb()
+
+    def tearDown(self):
+        self.x.close()
+
+    def test_arguments_that_look_like_toolkit_options_are_names_to_watch(self):
+        for arguments in (["2000", "-platform", "twx"], ["2000", "x", "-qwindowtitle", "PWNED"]):
+            with self.subTest(arguments=arguments), Program(
+                    arguments, ui="window", env={**NO_DISPLAY, "DISPLAY": self.x.display}) as program:
+                self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in self.x.windows(),
+                                           15), program.errors())
+                self.assertNotIn("PWNED", self.x.windows())
+                status, _ = program.end()
+                self.assertEqual(status, -signal.SIGTERM)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,47 @@
+#include "ui/EscapedText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarnweld::ui {
+namespace {
+
+TEST(EscapedTextTest, NamesCannotSplitLinesShiftColumnsSpoofOrCommandATerminal) {
+    const struct {
+        std::string raw;
+        std::string shown;
+    } cases[] = {
+        {"plain name", "plain name"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x8d", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x8d"},
+        {"tab\there", "tab\\x09here"},
+        {"two\nlines", "two\\x0alines"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"del\x7f", "del\\x7f"},
+        {std::string("nul\0in", 6), "nul\\x00in"},
+        // C1 controls, as UTF-8 and as the lone byte a Latin-1 terminal reads as CSI
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\xc2\\x9b2J"},
+        {"\x9b"
+         "32mGREEN",
+         "\\x9b32mGREEN"},
+        // bytes that are not UTF-8: a cut sequence, an overlong form, a surrogate
+        {"trailing lead \xc2", "trailing lead \\xc2"},
+        {"over\xc0\xaflong", "over\\xc0\\xaflong"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        // controls that reorder or break text
+        {"live\xe2\x80\xae", "live\\xe2\\x80\\xae"},
+        {"a\xe2\x80\xa8z\xe2\x80\xa9", "a\\xe2\\x80\\xa8z\\xe2\\x80\\xa9"},
+        {"\xe2\x80\x8e\xe2\x80\x8f", "\\xe2\\x80\\x8e\\xe2\\x80\\x8f"},
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9"},
+        // their neighbours stay
+        {"\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xaa", "\xe2\x80\x8d\xe2\x80\xaf\xe2\x81\xaa"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapedText(c.raw), c.shown) << c.shown;
+    }
+}
+
+}  // namespace
+}  // namespace tarnweld::ui
