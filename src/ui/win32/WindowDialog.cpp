@@ -1,6 +1,7 @@
 #include "ui/win32/WindowDialog.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include <windows.h>
 
@@ -68,6 +69,13 @@ void WindowDialog::SetIcon(IconSize size) {
     if (window != nullptr) {
         SendMessageW(window, WM_SETICON, size == IconSize::Big ? ICON_BIG : ICON_SMALL,
                      reinterpret_cast<LPARAM>(LoadProgramIcon(size)));
+    }
+}
+
+// The dialog has no place for it; whoever started the program with an error output sees it.
+void WindowDialog::ShowNotice(std::string_view notice) {
+    if (!notice.empty()) {
+        std::cerr << "tarnweld: " << notice << std::endl;
     }
 }
 

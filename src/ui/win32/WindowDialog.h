@@ -28,6 +28,7 @@ public:
     std::string GetCaption() const override;
     void SetCaption(std::string_view caption) override;
     void SetIcon(IconSize size) override;
+    void ShowNotice(std::string_view notice) override;
     bool SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     int RunModal(DialogEvents& events) override;
