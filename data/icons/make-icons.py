@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's icon, an open eye on a dark tile, as SVG and as 16 and 32 pixel PNGs.
+"""Draws the program's icon, an open eye on a dark tile, as SVG and as 16 and 32 pixel PNGs,
+and as a Windows icon file with both sizes at 8 bits per pixel.
 
-Run from anywhere; writes into hicolor/ beside this script. Needs only the standard library.
+Run from anywhere; writes into hicolor/ and tarnweld.ico beside this script. Needs only the
+standard library.
 """
 import math
 import struct
@@ -91,6 +93,51 @@ def write_png(path, rows):
                      chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def palette_of(images):
+    """At most 256 colours for the opaque pixels of all images: channels are cut to fewer bits
+    until the colours fit. Returns the palette and a function from a colour to its index."""
+    for bits in range(8, 0, -1):
+        def cut(c, shift=8 - bits):
+            return tuple((v >> shift) << shift for v in c[:3])
+        colours = sorted({cut(row[i:i + 4]) for rows in images for row in rows
+                          for i in range(0, len(row), 4) if row[i + 3] >= 128})
+        if len(colours) <= 256:
+            index = {c: n for n, c in enumerate(colours)}
+            return colours, lambda c: index[cut(c)]
+    raise ValueError("no palette fits")
+
+
+def write_ico(path, images):
+    """One 8-bit image per size, with a 1-bit mask: a pixel at least half covered is opaque."""
+    palette, index_of = palette_of(images)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + bytes(4 * (256 - len(palette)))
+    entries, bodies = [], []
+    offset = 6 + 16 * len(images)
+    for rows in images:
+        size = len(rows)
+        colour_stride = (size + 3) // 4 * 4
+        mask_stride = ((size + 31) // 32) * 4
+        pixels, mask = bytearray(), bytearray()
+        for row in reversed(rows):  # bottom-up, as bitmaps are stored
+            line = bytearray(colour_stride)
+            bits = bytearray(mask_stride)
+            for x in range(size):
+                pixel = row[4 * x:4 * x + 4]
+                if pixel[3] >= 128:
+                    line[x] = index_of(pixel)
+                else:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            pixels += line
+            mask += bits
+        header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 8, 0, len(pixels) + len(mask),
+                             0, 0, 256, 0)
+        body = header + table + bytes(pixels) + bytes(mask)
+        entries.append(struct.pack("<BBBBHHII", size, size, 0, 0, 1, 8, len(body), offset))
+        bodies.append(body)
+        offset += len(body)
+    path.write_bytes(struct.pack("<HHH", 0, 1, len(images)) + b"".join(entries) + b"".join(bodies))
+
+
 def hex_color(c):
     return "#%02x%02x%02x" % c
 
@@ -114,8 +161,10 @@ def svg():
 
 
 def main():
-    for size in (16, 32):
-        write_png(HERE / f"hicolor/{size}x{size}/apps/tarnweld.png", render(size))
+    images = {size: render(size) for size in (16, 32)}
+    for size, rows in images.items():
+        write_png(HERE / f"hicolor/{size}x{size}/apps/tarnweld.png", rows)
+    write_ico(HERE / "tarnweld.ico", [images[16], images[32]])
     (HERE / "hicolor/scalable/apps/tarnweld.svg").write_text(svg())
 
 

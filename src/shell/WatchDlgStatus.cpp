@@ -11,8 +11,12 @@ bool IsSystemDriveLetter(const std::string& rootPath) {
     return !rootPath.empty() && (rootPath.front() == 'C' || rootPath.front() == 'D');
 }
 
-// What a letter stands for here, since Linux has no drive letters of its own.
+// What a letter stands for where the system has no drive letters of its own (Linux); nothing
+// where the letter is the system's own name for the drive.
 std::string DescribeLetter(const DriveInfo& drive) {
+    if (drive.mountPoint == drive.rootPath) {
+        return {};
+    }
     return drive.rootPath.substr(0, 2) + " is " + ui::EscapedText(drive.mountPoint) + " (" +
            ui::EscapedText(drive.fileSystemName) + ")";
 }
@@ -41,10 +45,12 @@ void CWatchDlg::UpdateDriveLine() {
         line += drive.rootPath;
         std::erase(line, '\\');
         line += "(" + drive.freeText + "/" + drive.totalText + ")  ";
-        letters += (letters.empty() ? "" : "; ") + DescribeLetter(drive);
+        if (const std::string described = DescribeLetter(drive); !described.empty()) {
+            letters += (letters.empty() ? "" : "; ") + described;
+        }
     }
     drivePane.SetWindowText(line);
-    drivePane.SetToolTip(letters.empty() ? "No fixed drive stands for C: or D:" : letters);
+    drivePane.SetToolTip(line.empty() ? "No fixed drive stands for C: or D:" : letters);
 }
 
 }  // namespace tarnweld

@@ -29,6 +29,8 @@ public:
     int LineCount() const;
     // One line without its line feed.
     std::string_view Line(int index) const;
+    // Index in the text of the first character of a line.
+    std::size_t LineIndex(int index) const { return LineStart(index) - start; }
 
     // Scrolls by this many lines, never so far that the view shows less than it could.
     void LineScroll(int lines);

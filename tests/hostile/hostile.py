@@ -12,16 +12,26 @@ import unittest
 import uuid
 
 BINARY = None  # set by main() from --binary
+SANITIZED = False  # set by main() from --sanitized: the build runs under the sanitizers
 
 
 def main():
-    global BINARY
+    global BINARY, SANITIZED
     args = sys.argv[1:]
     if "--binary" in args:
         at = args.index("--binary")
         BINARY = os.path.abspath(args[at + 1])
         del args[at : at + 2]
+    if "--sanitized" in args:
+        args.remove("--sanitized")
+        SANITIZED = True
     unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+
+
+def ends_within(seconds):
+    """How long ending may take: what the program promises, with room for a machine that is
+    busy, and much more under the sanitizers, which check every allocation as it ends."""
+    return seconds * (10 if SANITIZED else 2)
 
 
 def wait_until(condition, timeout=10.0, step=0.05):

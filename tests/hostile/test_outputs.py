@@ -11,7 +11,8 @@ import tempfile
 import termios
 import unittest
 
-from hostile import Program, WatchedProcesses, main, requires_root, unique_name, wait_until
+from hostile import (Program, WatchedProcesses, ends_within, main, requires_root, unique_name,
+                     wait_until)
 
 F_SETPIPE_SZ = 1031
 
@@ -35,7 +36,7 @@ class BrokenOutputs(unittest.TestCase):
                 # 200 start lines are far more than the pipe holds: it fills to within a line.
                 self.assertTrue(wait_until(lambda: waiting_bytes(reading) > 4000, timeout=15))
                 status, seconds = program.end(signal.SIGTERM)
-                self.assertLess(seconds, 2.0)
+                self.assertLess(seconds, ends_within(1.0))
                 self.assertEqual(status, 1)
                 self.assertIn("log lines were not written: standard output did not take them",
                               program.errors())

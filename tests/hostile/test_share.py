@@ -9,7 +9,8 @@ import tempfile
 import threading
 import unittest
 
-from hostile import Program, WatchedProcesses, main, requires_root, unique_name, wait_until
+from hostile import (Program, WatchedProcesses, ends_within, main, requires_root, unique_name,
+                     wait_until)
 
 FUSE_INIT = 26
 FUSE_STATFS = 17
@@ -76,7 +77,7 @@ class SilentShare(unittest.TestCase):
                     self.assertTrue(wait_until(lambda: os.fstat(log.fileno()).st_size > 0, 15))
                     status, seconds = program.end()
                     self.assertEqual(status, 0, program.errors())
-                    self.assertLess(seconds, 2.0)
+                    self.assertLess(seconds, ends_within(1.0))
             finally:
                 server.close()
 

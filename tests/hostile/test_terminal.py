@@ -9,7 +9,7 @@ import termios
 import threading
 import unittest
 
-from hostile import Program, WatchedProcesses, main, unique_name, wait_until
+from hostile import Program, WatchedProcesses, ends_within, main, unique_name, wait_until
 
 
 class Terminal:
@@ -70,7 +70,7 @@ class HostileTerminals(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: f"{watched.name} (" in terminal.text(), 15))
                 status, seconds = program.end()
                 self.assertEqual(status, 0)
-                self.assertLess(seconds, 2.0)
+                self.assertLess(seconds, ends_within(1.0))
         finally:
             yes.kill()
             yes.wait()

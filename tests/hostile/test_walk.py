@@ -5,10 +5,15 @@ import resource
 import time
 import unittest
 
+import hostile
 from hostile import Program, WatchedProcesses, main, unique_name, wait_until
 
 
 class FailingWalks(unittest.TestCase):
+    def setUp(self):
+        if hostile.SANITIZED:
+            self.skipTest("the sanitizers' own runtime needs descriptors the limit leaves none of")
+
     def test_walks_that_always_fail_are_said_once(self):
         def few_descriptors():
             resource.setrlimit(resource.RLIMIT_NOFILE, (6, 6))

@@ -116,14 +116,30 @@ TEST(WatchDlg, DriveLineShowsCAndDUntilTheFirstOtherLetter) {
     }
 }
 
-TEST(WatchDlg, DriveLineToolTipSaysWhatTheLettersStandFor) {
-    ShellHarness harness;
-    AddDrive(harness, 'C', DriveType::Fixed);
-    AddDrive(harness, 'D', DriveType::Fixed);
-    harness.Run({"tarnweld", "2000"}, [&](ui::MemoryDialogWindow& window) {
-        window.FireTimers();
-        EXPECT_EQ(window.ToolTip(kIdDrivePane), "C: is / (ext4); D: is /mnt/D (ext4)");
-    });
+// A letter handed out over mount points is explained; one that is the system's own name for the
+// drive (as on Windows, where C: is C:) would only be repeated, so it is not.
+TEST(WatchDlg, DriveLineToolTipSaysWhatTheLettersStandForWhereTheyAreNotTheirOwn) {
+    const struct {
+        std::vector<std::pair<char, std::string>> drives;  // letter, mount point
+        std::string tip;
+    } cases[] = {
+        {{{'C', "/"}, {'D', "/mnt/D"}}, "C: is / (ext4); D: is /mnt/D (ext4)"},
+        {{{'C', "C:\\"}, {'D', "D:\\"}}, ""},
+        {{{'C', "C:\\"}, {'D', "/mnt/D"}}, "D: is /mnt/D (ext4)"},
+        {{{'E', "E:\\"}}, "No fixed drive stands for C: or D:"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.tip);
+        ShellHarness harness;
+        for (const auto& [letter, mountPoint] : test.drives) {
+            AddDrive(harness, letter, DriveType::Fixed);
+            harness.drives.drives[letter].mountPoint = mountPoint;
+        }
+        harness.Run({"tarnweld", "2000"}, [&](ui::MemoryDialogWindow& window) {
+            window.FireTimers();
+            EXPECT_EQ(window.ToolTip(kIdDrivePane), test.tip);
+        });
+    }
 }
 
 TEST(WatchDlg, AppendLogKeepsTheNewestLineInView) {

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace tarnweld::ui {
 namespace {
@@ -49,14 +48,44 @@ TEST(VisibleTextTest, ControlsBecomeEscapesAndBadBytesReplacements) {
     }
 }
 
+// Well-formed UTF-8, by the rules of its own definition rather than a C library's locale,
+// which not every system has.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC2 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF5 ? 4
+                                                 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 // Whatever bytes come in, nothing a terminal would act on comes out.
 TEST(VisibleTextTest, NoInputOfTwoBytesLetsAControlThrough) {
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     for (int first = 0; first < 256; ++first) {
         for (int second = 0; second < 256; ++second) {
             const std::string in{static_cast<char>(first), static_cast<char>(second), '\xBF'};
             const std::string out = VisibleText(in, false);
-            ASSERT_NE(std::mbstowcs(nullptr, out.c_str(), 0), static_cast<std::size_t>(-1)) << in;
+            ASSERT_TRUE(IsUtf8(out)) << in;
             for (std::size_t i = 0; i < out.size(); ++i) {
                 const auto byte = static_cast<unsigned char>(out[i]);
                 ASSERT_TRUE(byte >= 0x20 || byte == '\t') << first << " " << second;

@@ -80,7 +80,11 @@ TEST(StreamBackendTest, AnOutputGoneForGoodClosesTheDialogWithAFailure) {
     StreamBackend backend(out.Sink(), err.Sink(), false, std::make_unique<ScriptedStop>());
     TickingDialog dialog(backend);
     dialog.onTick = [&out](TickingDialog& self) {
+        // Only once the writer has tried its output at all is the output one that went away,
+        // not one that was closed from the start.
         if (self.ticks == 1) {
+            self.log.AppendText("first\n");
+            ASSERT_TRUE(out.WaitFor("first\n"));
             out.Answer(WriteOutcome::Kind::Gone, "Broken pipe");
             self.log.AppendText("line\n");
         }

@@ -1,0 +1,30 @@
+#include "platform/NativePlatform.h"
+
+#include "platform/windows/WindowsDriveSystem.h"
+#include "platform/windows/WindowsMemorySource.h"
+#include "platform/windows/WindowsProcessSource.h"
+#include "platform/windows/WindowsProcessor.h"
+#include "platform/windows/WindowsScheduler.h"
+#include "platform/windows/WindowsWorkstation.h"
+
+namespace tarnweld::platform {
+
+struct NativePlatform::Services {
+    windows_platform::WindowsProcessSource processes;
+    windows_platform::WindowsWorkstation workstation;
+    windows_platform::WindowsScheduler scheduler;
+    windows_platform::WindowsProcessor processor;
+    windows_platform::WindowsMemorySource memory;
+    windows_platform::WindowsDriveSystem drives;
+    Platform interfaces{processes, workstation, scheduler, processor, memory, drives};
+};
+
+NativePlatform::NativePlatform() : services(std::make_unique<Services>()) {}
+
+NativePlatform::~NativePlatform() = default;
+
+Platform& NativePlatform::Interfaces() {
+    return services->interfaces;
+}
+
+}  // namespace tarnweld::platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/DriveSystem.h"
+#include "platform/windows/Library.h"
+
+namespace tarnweld::windows_platform {
+
+// The system's own drive letters: GetLogicalDrives, GetDriveTypeA, the extended size query
+// looked up in the kernel library for each drive and else GetDiskFreeSpaceA, and
+// GetVolumeInformationA. A letter stands for itself, so it is its own mount point.
+class WindowsDriveSystem : public platform::DriveSystem {
+public:
+    bool LoadSystemLibrary() override;
+    bool FindDiskFreeSpaceEx() override;
+    int FreeSystemLibrary() override;
+
+    std::uint32_t GetLogicalDrives() override;
+    platform::DriveType GetDriveType(const std::string& rootPath) override;
+    std::string GetMountPoint(const std::string& rootPath) override { return rootPath; }
+
+    std::optional<platform::DiskFreeSpaceEx> GetDiskFreeSpaceEx(
+        const std::string& rootPath) override;
+    std::optional<platform::DiskFreeSpace> GetDiskFreeSpace(const std::string& rootPath) override;
+    std::optional<platform::VolumeInformation> GetVolumeInformation(
+        const std::string& rootPath) override;
+
+private:
+    Library kernel;
+    Procedure diskFreeSpaceEx = nullptr;  // as found by the latest look-up
+};
+
+}  // namespace tarnweld::windows_platform

@@ -1,0 +1,26 @@
+#include "ui/FrontEnd.h"
+
+#include <memory>
+
+#include "ui/stream/StreamBackend.h"
+#include "ui/win32/ConsoleStop.h"
+#include "ui/win32/StandardStreams.h"
+#include "ui/win32/WindowBackend.h"
+
+namespace tarnweld::ui {
+
+namespace {
+
+std::unique_ptr<Backend> StartStream() {
+    return std::make_unique<StreamBackend>(
+        StandardHandleSink(StandardStream::Output), StandardHandleSink(StandardStream::Error),
+        IsConsole(StandardStream::Output), std::make_unique<ConsoleStop>());
+}
+
+}  // namespace
+
+std::vector<FrontEnd> BuiltFrontEnds() {
+    return {WindowFrontEnd(), {"stream", [](bool) { return Fit::Suits(); }, StartStream}};
+}
+
+}  // namespace tarnweld::ui

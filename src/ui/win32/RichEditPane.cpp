@@ -1,0 +1,171 @@
+#include "ui/win32/RichEditPane.h"
+
+#include <algorithm>
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include "ui/win32/WideText.h"
+
+namespace tarnweld::ui {
+
+namespace {
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    return SendMessageW(window, message, wParam, lParam);
+}
+
+// Line breaks as the program writes them: one line feed, whatever the control gave.
+std::string WithLineFeeds(std::string text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            result += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+std::string ReadControl(HWND control) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+    wide.resize(static_cast<std::size_t>(GetWindowTextW(control, wide.data(), length + 1)));
+    return WithLineFeeds(ToUtf8(wide));
+}
+
+long Utf16Length(std::string_view text) {
+    return static_cast<long>(ToUtf16(text).size());
+}
+
+// The last line, the empty one after a final line feed included.
+int LastLine(const PaneText& text) {
+    return text.LineFromChar(text.Length());
+}
+
+}  // namespace
+
+RichEditPane::RichEditPane(HWND__* window, HWND__* tips) : control(window), toolTips(tips) {
+    // A line of the control is a line of the text: long lines scroll, they never wrap.
+    Send(control, EM_SETTARGETDEVICE, 0, 1);
+    text.Set(ReadControl(control));
+    MarkUnchanged();
+}
+
+std::string RichEditPane::GetText() const {
+    CatchUp();
+    return text.Get();
+}
+
+void RichEditPane::SetText(std::string_view newText) {
+    text.Set(newText);
+    SetWindowTextW(control, ToUtf16(text.Get()).c_str());
+    MarkUnchanged();
+}
+
+void RichEditPane::AppendText(std::string_view added) {
+    CatchUp();
+    const long end = EndIndex();
+    text.Append(added);
+    Send(control, EM_SETSEL, static_cast<WPARAM>(end), end);
+    Send(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(ToUtf16(added).c_str()));
+    DropLinesTheTextDropped();
+    MarkUnchanged();
+}
+
+void RichEditPane::LimitLines(std::size_t lines) {
+    CatchUp();
+    text.LimitLines(lines);
+    DropLinesTheTextDropped();
+    MarkUnchanged();
+}
+
+std::size_t RichEditPane::GetTextLength() const {
+    CatchUp();
+    return text.Length();
+}
+
+int RichEditPane::LineFromChar(std::size_t index) const {
+    CatchUp();
+    return static_cast<int>(Send(control, EM_EXLINEFROMCHAR, 0, ControlIndex(index)));
+}
+
+// Never past the last line, whatever the control would allow.
+void RichEditPane::LineScroll(int lines) {
+    const auto first = static_cast<long long>(Send(control, EM_GETFIRSTVISIBLELINE));
+    const auto count = static_cast<long long>(Send(control, EM_GETLINECOUNT));
+    const long long target = std::clamp(first + lines, 0LL, std::max(0LL, count - 1));
+    Send(control, EM_LINESCROLL, 0, static_cast<LPARAM>(target - first));
+}
+
+void RichEditPane::SetToolTip(std::string_view tip) {
+    if (toolTips == nullptr) {
+        return;
+    }
+    std::wstring wide = ToUtf16(tip);
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = GetParent(control);
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = wide.data();
+    if (wide.empty()) {
+        if (hasToolTip) {
+            Send(toolTips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            hasToolTip = false;
+        }
+    } else if (hasToolTip) {
+        Send(toolTips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    } else {
+        hasToolTip = Send(toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
+    }
+}
+
+// Only a user's edit leaves the control marked as changed.
+void RichEditPane::CatchUp() const {
+    if (Send(control, EM_GETMODIFY) != 0) {
+        text.Set(ReadControl(control));
+        Send(control, EM_SETMODIFY, FALSE);
+    }
+}
+
+// Lines the text dropped from its front go from the control's front too.
+void RichEditPane::DropLinesTheTextDropped() {
+    const auto excess =
+        static_cast<long long>(Send(control, EM_GETLINECOUNT)) - (LastLine(text) + 1);
+    if (excess <= 0) {
+        return;
+    }
+    const LRESULT end = Send(control, EM_LINEINDEX, static_cast<WPARAM>(excess));
+    Send(control, EM_SETSEL, 0, end);
+    Send(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+}
+
+void RichEditPane::MarkUnchanged() {
+    Send(control, EM_SETMODIFY, FALSE);
+}
+
+// The same character counted as the control counts: from the start of its line, which the
+// control knows, by the UTF-16 units before it in that line.
+long RichEditPane::ControlIndex(std::size_t index) const {
+    const std::size_t at = std::min(index, text.Length());
+    const int line = text.LineFromChar(at);
+    const std::string_view before = text.Line(line).substr(0, at - text.LineIndex(line));
+    return static_cast<long>(Send(control, EM_LINEINDEX, static_cast<WPARAM>(line))) +
+           Utf16Length(before);
+}
+
+long RichEditPane::EndIndex() const {
+    const int line = LastLine(text);
+    return static_cast<long>(Send(control, EM_LINEINDEX, static_cast<WPARAM>(line))) +
+           Utf16Length(text.Line(line));
+}
+
+}  // namespace tarnweld::ui

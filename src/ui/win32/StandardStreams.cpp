@@ -1,0 +1,60 @@
+#include "ui/win32/StandardStreams.h"
+
+#include <algorithm>
+#include <string>
+
+#include <windows.h>
+
+namespace tarnweld::ui {
+
+namespace {
+
+HANDLE HandleOf(StandardStream stream) {
+    return GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool IsGoneForGood(DWORD error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+           error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_INVALID_HANDLE;
+}
+
+std::string Describe(DWORD error) {
+    char text[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, sizeof text, nullptr);
+    std::string described(text, length);
+    while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
+                                  described.back() == ' ' || described.back() == '.')) {
+        described.pop_back();
+    }
+    return described.empty() ? "error " + std::to_string(error)
+                             : described + " (error " + std::to_string(error) + ")";
+}
+
+WriteOutcome WriteSome(HANDLE handle, std::string_view text) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        return {WriteOutcome::Kind::Gone, 0, "no handle"};
+    }
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(text.size(), MAXDWORD));
+    DWORD written = 0;
+    if (WriteFile(handle, text.data(), size, &written, nullptr)) {
+        return {WriteOutcome::Kind::Written, written, {}};
+    }
+    const DWORD error = GetLastError();
+    return {IsGoneForGood(error) ? WriteOutcome::Kind::Gone : WriteOutcome::Kind::Failing, 0,
+            Describe(error)};
+}
+
+}  // namespace
+
+LogOutput::Sink StandardHandleSink(StandardStream stream) {
+    const HANDLE handle = HandleOf(stream);
+    return [handle](std::string_view text) { return WriteSome(handle, text); };
+}
+
+bool IsConsole(StandardStream stream) {
+    DWORD mode = 0;
+    return GetConsoleMode(HandleOf(stream), &mode) != 0;
+}
+
+}  // namespace tarnweld::ui

@@ -1,0 +1,64 @@
+#include "ui/win32/WindowBackend.h"
+
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+#include <commctrl.h>
+// The backend's own operation carries the name that windows.h turns into MessageBoxA or W.
+#undef MessageBox
+
+#include "ui/win32/WideText.h"
+#include "ui/win32/WindowDialog.h"
+
+namespace tarnweld::ui {
+
+namespace {
+
+struct LibraryRelease {
+    void operator()(HMODULE library) const { FreeLibrary(library); }
+};
+using LoadedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryRelease>;
+
+class WindowBackend final : public Backend {
+public:
+    // The rich-edit library: its control class "RICHEDIT" is the class of every pane. A library
+    // that does not load leaves a dialog that cannot be made, which ends the program quietly.
+    WindowBackend() : richEdit(LoadLibraryW(L"RICHED32.DLL")) {
+        const INITCOMMONCONTROLSEX toolTips{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&toolTips);
+    }
+
+    void MessageBox(std::string_view text, std::string_view caption) override {
+        MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(caption).c_str(), MB_OK);
+    }
+
+    std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override {
+        return std::make_unique<WindowDialog>(dialog);
+    }
+
+private:
+    LoadedLibrary richEdit;
+};
+
+// A window that cannot be made here (no desktop, as under Wine without a display) leaves the
+// choice to the other front-ends.
+Fit ProbeDesktop(bool) {
+    const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+    if (probe == nullptr) {
+        return Fit::Absent("no desktop to show a window on (error " +
+                           std::to_string(GetLastError()) + ")");
+    }
+    DestroyWindow(probe);
+    return Fit::Suits();
+}
+
+}  // namespace
+
+FrontEnd WindowFrontEnd() {
+    return {"window", ProbeDesktop, [] { return std::make_unique<WindowBackend>(); }};
+}
+
+}  // namespace tarnweld::ui

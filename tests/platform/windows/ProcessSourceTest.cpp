@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WindowsTesting.h"
+#include "platform/windows/WindowsProcessSource.h"
+#include "process/ProcessSnapshot.h"
+
+#include <windows.h>
+
+namespace tarnweld::windows_platform {
+namespace {
+
+using windows_testing::ChildProcess;
+using windows_testing::OutputPipe;
+using windows_testing::TempFolder;
+using windows_testing::TestProgramsFolder;
+
+// Names a watched program may have: letter case, blanks and brackets, letters beyond ASCII.
+const std::vector<std::string> kHelperNames = {"tw-watched.exe", "TW-Upper.EXE",
+                                               "tw blank (1) & more.exe",
+                                               "tw-\xc3\xbcn\xc3\xaf\xe2\x9c\x93\xd0\xb6.exe"};
+
+std::string SleeperPath() {
+    return TestProgramsFolder() + "tarnweld_test_sleeper.exe";
+}
+
+std::vector<ProcessEntry> Snapshot(platform::ProcessSource& source) {
+    CProcessSnapshot snapshot(source);
+    snapshot.LoadProcessLibraries();
+    EXPECT_TRUE(snapshot.EnumerateProcesses());
+    return {snapshot.Processes().begin(), snapshot.Processes().end()};
+}
+
+bool Lists(const std::vector<ProcessEntry>& entries, std::uint32_t pid) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [pid](const ProcessEntry& e) { return e.pid == pid; });
+}
+
+std::string NameOf(const std::vector<ProcessEntry>& entries, std::uint32_t pid) {
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [pid](const ProcessEntry& e) { return e.pid == pid; });
+    return found != entries.end() ? found->name : "(not listed)";
+}
+
+// What the snapshot printer reported: its path and walk on the first line, then the entries.
+struct PrintedSnapshot {
+    std::string firstLine;
+    std::vector<ProcessEntry> entries;
+    std::string handles;
+};
+
+PrintedSnapshot RunPrinter(const std::string& program, std::vector<std::string> arguments = {}) {
+    OutputPipe output;
+    ChildProcess::Options options;
+    options.output = &output;
+    ChildProcess printer(TestProgramsFolder() + program, arguments, options);
+    EXPECT_TRUE(printer.WaitForExit(std::chrono::seconds(20)).has_value());
+    PrintedSnapshot printed;
+    std::istringstream lines(output.WaitForEnd(std::chrono::seconds(10)) ? output.Text() : "");
+    std::string line;
+    while (std::getline(lines, line)) {
+        // Standard output in text mode ends its lines with CR LF.
+        if (line.ends_with('\r')) {
+            line.pop_back();
+        }
+        if (line.starts_with("handles ")) {
+            printed.handles = line;
+        } else if (printed.firstLine.empty()) {
+            printed.firstLine = line;
+        } else if (const auto tab = line.find('\t'); tab != std::string::npos) {
+            printed.entries.push_back({line.substr(tab + 1), static_cast<std::uint32_t>(
+                                                                 std::stoul(line.substr(0, tab)))});
+        }
+    }
+    return printed;
+}
+
+// Wine shows a program the old system's version when its registry says so, by program name.
+void PretendOldNt(const std::wstring& program) {
+    const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program;
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Version", REG_SZ, L"nt40", sizeof L"nt40");
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+TEST(ProcessSourceTest, ToolHelpListsAHelperByItsFileNameAndPidWhileItRuns) {
+    WindowsProcessSource source;
+    ASSERT_FALSE(source.UseProcessStatusApi()) << "the version test chose the old-NT path";
+    const TempFolder folder;
+    for (const std::string& name : kHelperNames) {
+        SCOPED_TRACE(name);
+        ChildProcess helper(folder.CopyProgram(SleeperPath(), name), {});
+        ASSERT_TRUE(helper);
+        EXPECT_EQ(NameOf(Snapshot(source), helper.Pid()), name);
+        helper.Terminate();
+        EXPECT_FALSE(Lists(Snapshot(source), helper.Pid()));
+    }
+}
+
+TEST(ProcessSourceTest, OldNtListsAHelperByItsFullPathAndPidWhileItRuns) {
+    PretendOldNt(L"tarnweld_test_snapshot_nt40.exe");
+    const TempFolder folder;
+    for (const std::string& name : kHelperNames) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.CopyProgram(SleeperPath(), name);
+        ChildProcess helper(path, {});
+        ASSERT_TRUE(helper);
+        const PrintedSnapshot running = RunPrinter("tarnweld_test_snapshot_nt40.exe");
+        EXPECT_EQ(running.firstLine, "process-status walked");
+        // The path as the system spells it: Wine may give the folder's letters another case.
+        EXPECT_EQ(Lower(NameOf(running.entries, helper.Pid())), Lower(path));
+        EXPECT_TRUE(NameOf(running.entries, helper.Pid()).ends_with("\\" + name));
+        helper.Terminate();
+        EXPECT_FALSE(Lists(RunPrinter("tarnweld_test_snapshot_nt40.exe").entries, helper.Pid()));
+    }
+}
+
+TEST(ProcessSourceTest, OnlyTheOldSystemTakesTheProcessStatusPath) {
+    PretendOldNt(L"tarnweld_test_snapshot_nt40.exe");
+    EXPECT_EQ(RunPrinter("tarnweld_test_snapshot.exe").firstLine, "tool-help walked");
+    EXPECT_EQ(RunPrinter("tarnweld_test_snapshot_nt40.exe").firstLine, "process-status walked");
+}
+
+TEST(ProcessSourceTest, OldNtWalksLeaveNoHandleOpen) {
+    PretendOldNt(L"tarnweld_test_snapshot_nt40.exe");
+    const PrintedSnapshot printed = RunPrinter("tarnweld_test_snapshot_nt40.exe", {"20"});
+    ASSERT_EQ(printed.firstLine, "process-status walked");
+    std::istringstream counts(printed.handles.substr(std::string("handles ").size()));
+    unsigned long long before = 0;
+    unsigned long long after = 0;
+    counts >> before >> after;
+    EXPECT_NE(before, 0ULL) << printed.handles;
+    EXPECT_EQ(after, before) << printed.handles;
+}
+
+}  // namespace
+}  // namespace tarnweld::windows_platform
