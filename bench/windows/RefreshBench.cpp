@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "cpu/CpuInfo.h"
 #include "platform/NativePlatform.h"
+#include "process/ProcessSnapshot.h"
 #include "shell/WatchDlg.h"
 #include "support/MemoryBackend.h"
+#include "system/DriveList.h"
+#include "system/MemoryInfo.h"
 
 #include <windows.h>
 
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
         std::string(argv[1]).substr(std::string(argv[1]).find_last_of("\\/") + 1);
 
     tarnweld::platform::NativePlatform native;
+    tarnweld::platform::Platform& system = native.Interfaces();
     tarnweld::ui::MemoryBackend backend;
     double floor = 0;
     double refresh = 0;
@@ -105,11 +110,31 @@ int main(int argc, char** argv) {
         refresh = MedianMicroseconds([&window] { window.FireTimers(); });
         window.ClickClose();
     };
-    tarnweld::CWatchDlg dialog(backend, native.Interfaces(), {"tarnweld", "2000", helperName});
+    tarnweld::CWatchDlg dialog(backend, system, {"tarnweld", "2000", helperName});
     dialog.DoModal();
+
+    // The parts of a refresh, for where its time goes.
+    const double snapshot = MedianMicroseconds([&system] {
+        tarnweld::CProcessSnapshot processes(system.processes);
+        processes.LoadProcessLibraries();
+        processes.EnumerateProcesses();
+    });
+    tarnweld::CCpuInfo cpu(system.processor, system.scheduler, false, false);
+    tarnweld::CMemoryInfo memory(system.memory);
+    const double cpuAndMemory = MedianMicroseconds([&] {
+        cpu.QueryProcessorCount();
+        memory.Refresh();
+    });
+    tarnweld::CDriveList drives(system.drives, tarnweld::DriveKindFixed);
+    const double driveLine =
+        MedianMicroseconds([&drives] { drives.Enumerate(tarnweld::DriveKindFixed); });
+
     std::printf("processes %zu (helpers %zu)\n", FloorWalk(), helpers.Count());
     std::printf("floor walk      %10.1f us\n", floor);
     std::printf("whole refresh   %10.1f us\n", refresh);
     std::printf("ratio           %10.2f\n", refresh / floor);
+    std::printf("  snapshot      %10.1f us\n", snapshot);
+    std::printf("  cpu, memory   %10.1f us\n", cpuAndMemory);
+    std::printf("  drive line    %10.1f us (%zu fixed drives)\n", driveLine, drives.drives.size());
     return 0;
 }

@@ -9,6 +9,13 @@
 
 namespace tarnweld::ui {
 
+namespace {
+
+// An idle writer ends at once once it is finished; one that takes longer is stuck in a write.
+constexpr std::chrono::milliseconds kWriterEndsWithin{100};
+
+}  // namespace
+
 // Shared by the writing thread and the owner, so that either may go first: a writer stuck in
 // the system outlives the owner harmlessly.
 struct LogOutput::State {
@@ -52,6 +59,7 @@ struct LogOutput::State {
     bool gone = false;
     bool finishing = false;
     bool lost = false;  // some text never went out
+    bool writerDone = false;
 };
 
 namespace {
@@ -89,8 +97,8 @@ bool IsGoneFromTheStart(const std::shared_ptr<LogOutput::State>& state,
     return true;
 }
 
-void RunWriter(const std::shared_ptr<LogOutput::State>& state,
-               std::chrono::milliseconds retryAfter) {
+void WriteUntilFinished(const std::shared_ptr<LogOutput::State>& state,
+                        std::chrono::milliseconds retryAfter) {
     std::unique_lock lock(state->mutex, std::defer_lock);
     if (IsGoneFromTheStart(state, lock)) {
         return;
@@ -146,19 +154,38 @@ void RunWriter(const std::shared_ptr<LogOutput::State>& state,
     }
 }
 
+// Says when it is done, so that the owner can wait for it rather than leave it running.
+void RunWriter(const std::shared_ptr<LogOutput::State>& state,
+               std::chrono::milliseconds retryAfter) {
+    WriteUntilFinished(state, retryAfter);
+    const std::lock_guard lock(state->mutex);
+    state->writerDone = true;
+    state->changed.notify_all();
+}
+
 }  // namespace
 
 LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onGone, Options chosen)
     : state(std::make_shared<State>(std::move(sink), std::move(complaints), std::move(onGone))),
       options(chosen) {
-    std::thread(RunWriter, state, options.retryAfter).detach();
+    writer = std::thread(RunWriter, state, options.retryAfter);
 }
 
 LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onGone)
     : LogOutput(std::move(sink), std::move(complaints), std::move(onGone), Options{}) {}
 
+// A writer stuck in the system is left to it; the state it shares lives as long as it does.
 LogOutput::~LogOutput() {
     Finish();
+    std::unique_lock lock(state->mutex);
+    const bool done =
+        state->changed.wait_for(lock, kWriterEndsWithin, [this] { return state->writerDone; });
+    lock.unlock();
+    if (done) {
+        writer.join();
+    } else {
+        writer.detach();
+    }
 }
 
 void LogOutput::Write(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tarnweld::ui {
 
@@ -60,6 +61,7 @@ public:
 private:
     std::shared_ptr<State> state;
     Options options;
+    std::thread writer;
 };
 
 }  // namespace tarnweld::ui
