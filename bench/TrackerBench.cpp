@@ -1,18 +1,36 @@
 // One refresh of the main window on a synthetic process list: the tracker's cost as processes
-// and tracked instances grow. The status lines run on fakes and cost next to nothing here.
+// and tracked instances grow. Names are compared as the process walk of this system compares
+// them; the status lines run on fakes and cost next to nothing here.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fakes/FakePlatform.h"
+#include "platform/linux/CaseFold.h"
 #include "shell/WatchDlg.h"
 #include "support/MemoryBackend.h"
 
 namespace tarnweld {
 namespace {
 
-struct Synthetic : fakes::FakePlatform {
+// Folds names as the process walk does.
+struct SyntheticProcesses : fakes::FakeProcessSource {
+protected:
+    void CaselessKeyBeyondAscii(std::string_view name, std::string& key) const override {
+        linux_platform::FoldCase(name, key);
+    }
+};
+
+struct Synthetic {
+    SyntheticProcesses processes;
+    fakes::FakeWorkstation workstation;
+    fakes::FakeScheduler scheduler;
+    fakes::FakeProcessor processor;
+    fakes::FakeMemorySource memory;
+    fakes::FakeDriveSystem drives;
+    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
     ui::MemoryBackend backend;
 };
 

@@ -2,6 +2,7 @@
 // memory and read through its descriptor's path.
 
 #include <sys/mman.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,14 +88,16 @@ void CheckLetters(const MountTable& table) {
 
 void CheckDrives(const MountTable& table) {
     const auto& drives = table.Drives();
-    Require(drives.empty() || drives.front().mountPoint == "/", "C is the root");
+    Require(!drives.empty() && drives.front().mountPoint == "/", "C is the root");
     std::set<std::string> sources;
     for (std::size_t i = 0; i < drives.size(); ++i) {
         const DriveMount& drive = drives[i];
-        Require(sources.insert(drive.source).second, "no volume has two letters");
+        // A root whose file system is not listed has no source.
+        Require(drive.source.empty() || sources.insert(drive.source).second,
+                "no volume has two letters");
         Require(drive.type == DriveType::Fixed || drive.type == DriveType::Remote ||
-                    drive.type == DriveType::CdRom,
-                "without sysfs a drive is fixed, remote or optical");
+                    drive.type == DriveType::CdRom || drive.type == DriveType::RamDisk,
+                "without sysfs a drive is fixed, remote, optical or a RAM disk");
         if (i == 0) {
             continue;
         }
@@ -114,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const MemoryFile file;
     static const EmptyDirectory sysfs;
     file.Hold(data, size);
-    const std::optional<MountTable> table = MountTable::Read(file.Path(), sysfs.Path());
+    const std::optional<MountTable> table =
+        MountTable::Read(file.Path(), sysfs.Path(), makedev(8, 2));
     if (table) {
         CheckLetters(*table);
         CheckDrives(*table);

@@ -76,9 +76,12 @@ std::string StatTail(FuzzedDataProvider& input) {
 void CheckStatRoundTrip(FuzzedDataProvider& input) {
     const auto pid = input.ConsumeIntegral<std::uint32_t>();
     const std::string name = input.ConsumeRandomLengthString(64);
-    const std::string stat = std::to_string(pid) + " (" + name + ")" + StatTail(input);
+    const std::string tail = StatTail(input);
+    const std::string stat = std::to_string(pid) + " (" + name + ")" + tail;
     const auto parsed = ParseStatName(stat);
     Require(parsed.has_value() && *parsed == name, "a written name reads back whole");
+    Require(HasEnded(stat) == HasEnded("1 (name)" + tail),
+            "whether a process has ended does not depend on its name");
     Require(ParseProcessId(std::to_string(pid)) == pid, "a written process id reads back");
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tarnweld::platform {
@@ -25,6 +27,27 @@ public:
     virtual void ReleaseProcessLibraries() = 0;
     // False when the walk itself failed, as opposed to finding no process.
     virtual bool EnumerateProcesses(ProcessVisitor& visitor) = 0;
+
+    // Replaces key with the text under which names are equal when this system takes them to be
+    // equal without regard to letter case. Every system takes A to Z for a to z: a name of
+    // ASCII alone, as nearly every name is, is keyed here in one pass; the system keys the rest.
+    void CaselessKey(std::string_view name, std::string& key) const {
+        key.resize(name.size());
+        unsigned char seen = 0;
+        for (std::size_t index = 0; index < name.size(); ++index) {
+            const char c = name[index];
+            seen |= static_cast<unsigned char>(c);
+            key[index] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        if (seen >= 0x80) {
+            CaselessKeyBeyondAscii(name, key);
+        }
+    }
+
+protected:
+    // For a name with bytes beyond ASCII; key holds it with A to Z made a to z. A name equal to
+    // one of ASCII alone must be given that one's key.
+    virtual void CaselessKeyBeyondAscii(std::string_view name, std::string& key) const = 0;
 };
 
 }  // namespace tarnweld::platform

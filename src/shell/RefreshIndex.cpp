@@ -6,15 +6,6 @@ namespace tarnweld {
 
 namespace {
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-void AssignLower(std::string& out, std::string_view text) {
-    out.assign(text);
-    std::transform(out.begin(), out.end(), out.begin(), AsciiLower);
-}
-
 const std::vector<const ProcessEntry*> kNoEntries;
 
 }  // namespace
@@ -23,13 +14,15 @@ std::size_t RefreshIndex::InstanceHash::operator()(const Instance& instance) con
     return std::hash<std::string_view>{}(instance.name) ^ (instance.pid * 0x9e3779b97f4a7c15ULL);
 }
 
-RefreshIndex::RefreshIndex(const CProcessList<ProcessEntry>& snapshot,
+RefreshIndex::RefreshIndex(const platform::ProcessSource& processes,
+                           const CProcessList<ProcessEntry>& snapshot,
                            std::span<const std::string> watchedNames,
-                           CProcessList<WatchedProcess>& watchedList) {
-    std::string lower;
+                           CProcessList<WatchedProcess>& watchedList)
+    : source(processes) {
+    std::string key;
     for (const std::string& watched : watchedNames) {
-        AssignLower(lower, watched);
-        matching.try_emplace(lower);
+        source.CaselessKey(watched, key);
+        matching.try_emplace(key);
     }
     IndexSnapshot(snapshot);
     for (WatchedProcess& record : watchedList) {
@@ -38,10 +31,10 @@ RefreshIndex::RefreshIndex(const CProcessList<ProcessEntry>& snapshot,
 }
 
 void RefreshIndex::IndexSnapshot(const CProcessList<ProcessEntry>& snapshot) {
-    std::string lower;
+    std::string key;
     for (const ProcessEntry& entry : snapshot) {
-        AssignLower(lower, entry.name);
-        if (const auto found = matching.find(lower); found != matching.end()) {
+        source.CaselessKey(entry.name, key);
+        if (const auto found = matching.find(key); found != matching.end()) {
             found->second.push_back(&entry);
             running.insert({entry.name, entry.pid});
         }
@@ -49,9 +42,9 @@ void RefreshIndex::IndexSnapshot(const CProcessList<ProcessEntry>& snapshot) {
 }
 
 const std::vector<const ProcessEntry*>& RefreshIndex::Matching(std::string_view watchedName) const {
-    std::string lower;
-    AssignLower(lower, watchedName);
-    const auto found = matching.find(lower);
+    std::string key;
+    source.CaselessKey(watchedName, key);
+    const auto found = matching.find(key);
     return found != matching.end() ? found->second : kNoEntries;
 }
 

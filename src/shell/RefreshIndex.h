@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ProcessSource.h"
 #include "process/ProcessEntry.h"
 #include "process/ProcessList.h"
 #include "shell/WatchedProcess.h"
@@ -19,7 +20,9 @@ namespace tarnweld {
 // refresh costs time in proportion to processes plus instances instead of their product.
 class RefreshIndex {
 public:
-    RefreshIndex(const CProcessList<ProcessEntry>& snapshot,
+    // Names are compared without regard to letter case as the system that reported them does.
+    RefreshIndex(const platform::ProcessSource& processes,
+                 const CProcessList<ProcessEntry>& snapshot,
                  std::span<const std::string> watchedNames,
                  CProcessList<WatchedProcess>& watchedList);
 
@@ -63,6 +66,7 @@ private:
     template <typename Value>
     using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
+    const platform::ProcessSource& source;
     TextMap<std::vector<const ProcessEntry*>> matching;
     std::unordered_set<Instance, InstanceHash> running;
     std::unordered_map<Instance, WatchedProcess*, InstanceHash> tracked;

@@ -24,7 +24,7 @@ void CWatchDlg::TrackWatchedPrograms() {
         return;
     }
     TellWalkState(WalkState::Working);
-    RefreshIndex index(snapshot.Processes(), WatchedNames(), watchedList);
+    RefreshIndex index(platform.processes, snapshot.Processes(), WatchedNames(), watchedList);
     platform::UtcTimeOfDay time{};
     bool scanned = false;
     for (const std::string& watchedName : WatchedNames()) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ProcessSource.h"
@@ -45,6 +46,10 @@ public:
     int loadCalls = 0;
     int releaseCalls = 0;
     int enumerateCalls = 0;
+
+protected:
+    // Letter case of ASCII only: other bytes stay as they are.
+    void CaselessKeyBeyondAscii(std::string_view, std::string&) const override {}
 };
 
 }  // namespace tarnweld::fakes

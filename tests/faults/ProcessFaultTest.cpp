@@ -69,6 +69,34 @@ TEST(ProcUnreadable, InstancesOutliveTheFaultAndTheRightLinesFollowItsEnd) {
     });
 }
 
+// Names from the process walk are compared as the walk's system compares them: letters of any
+// script match in any case; other names, and bytes that are not text, match only themselves.
+TEST(ProcNames, AWatchedNameMatchesEveryLetterCaseOfItAndNothingElse) {
+    const TempDirectory dir;
+    // "\311CLAIR" is ÉCLAIR in Latin-1.
+    const std::string names[] = {"éclair", "Éclair", "ÉCLAIRS", "eclair", "\311CLAIR",
+                                 "ΟΔΟΣ",   "οδος",   "οδοσ",    "ΟΔΟΙ"};
+    std::uint32_t pid = 0;
+    for (const std::string& name : names) {
+        AddProcess(dir.path(), ++pid, name);
+    }
+    ProcWalk walk(dir.path().string());
+    fakes::FakeMemorySource memory;
+    fakes::FakeDriveSystem drives;
+    FaultHarness harness(walk, memory, drives);
+
+    harness.Run({"tarnweld", "2000", "ÉCLAIR", "οδος"}, [&](ui::MemoryDialogWindow& window) {
+        // The walk reports the processes in the order of its directory.
+        Lines lines = harness.RefreshAt(window, 10'000);
+        Lines expected = {StartLine("éclair", 1, "00:00:00"), StartLine("Éclair", 2, "00:00:00"),
+                          StartLine("ΟΔΟΣ", 6, "00:00:00"), StartLine("οδος", 7, "00:00:00"),
+                          StartLine("οδοσ", 8, "00:00:00")};
+        std::sort(lines.begin(), lines.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines, expected);
+    });
+}
+
 // The first process reported takes every other directory away: the walk has listed them
 // already and finds them gone when it comes to read them, as with processes that end mid-walk.
 TEST(ProcEntriesVanishing, EntriesGoneBetweenTheListingAndTheReadAreLeftOut) {

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxDriveSystem.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -30,7 +32,9 @@ LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths where) : paths(std::move(wher
 // The queries are system calls; what must be there for an inventory is the mount table, read
 // once for the whole of it. Without one, the previous inventory stands.
 bool LinuxDriveSystem::LoadSystemLibrary() {
-    table = MountTable::Read(paths.mountInfo, paths.sysRoot);
+    struct stat root {};
+    const dev_t rootDevice = stat("/", &root) == 0 ? root.st_dev : 0;
+    table = MountTable::Read(paths.mountInfo, paths.sysRoot, rootDevice);
     return table.has_value();
 }
 

@@ -1,6 +1,5 @@
 #include "platform/linux/LinuxScheduler.h"
 
-#include <sched.h>
 #include <sys/resource.h>
 
 namespace tarnweld::linux_platform {
@@ -13,33 +12,39 @@ int CurrentNice() {
     return getpriority(PRIO_PROCESS, 0);
 }
 
-void SetPolicy(int policy, int nice) {
-    const sched_param parameters{};
-    sched_setscheduler(0, policy, &parameters);
-    setpriority(PRIO_PROCESS, 0, nice);
-}
-
 }  // namespace
 
 platform::PriorityClass LinuxScheduler::GetPriorityClass() {
-    if (sched_getscheduler(0) == SCHED_IDLE) {
-        return platform::PriorityClass::Idle;
-    }
-    return CurrentNice() < 0 ? platform::PriorityClass::High : platform::PriorityClass::Normal;
+    Settings settings;
+    settings.policy = sched_getscheduler(0);
+    sched_getparam(0, &settings.parameters);
+    settings.nice = CurrentNice();
+    const platform::PriorityClass priorityClass =
+        (settings.policy & ~SCHED_RESET_ON_FORK) == SCHED_IDLE ? platform::PriorityClass::Idle
+        : settings.nice < 0                                    ? platform::PriorityClass::High
+                                                               : platform::PriorityClass::Normal;
+    readBack = ReadBack{priorityClass, settings};
+    return priorityClass;
 }
 
 void LinuxScheduler::SetPriorityClass(platform::PriorityClass priorityClass) {
+    const Settings settings = readBack && readBack->priorityClass == priorityClass
+                                  ? readBack->settings
+                                  : SettingsOf(priorityClass);
+    sched_setscheduler(0, settings.policy, &settings.parameters);
+    setpriority(PRIO_PROCESS, 0, settings.nice);
+}
+
+LinuxScheduler::Settings LinuxScheduler::SettingsOf(platform::PriorityClass priorityClass) {
     switch (priorityClass) {
         case platform::PriorityClass::Idle:
-            SetPolicy(SCHED_IDLE, CurrentNice());
-            break;
-        case platform::PriorityClass::Normal:
-            SetPolicy(SCHED_OTHER, 0);
-            break;
+            return {.policy = SCHED_IDLE, .nice = CurrentNice()};
         case platform::PriorityClass::High:
-            SetPolicy(SCHED_OTHER, kHighNice);
+            return {.policy = SCHED_OTHER, .nice = kHighNice};
+        case platform::PriorityClass::Normal:
             break;
     }
+    return {.policy = SCHED_OTHER, .nice = 0};
 }
 
 }  // namespace tarnweld::linux_platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,15 +21,17 @@ struct DriveMount {
 };
 
 // The mounted volumes a person would call drives, lettered in the mount table's order: C: for
-// "/", then D: to Z: for each further disk, partition, removable medium, optical disc or
-// network share. Memory and pseudo file systems, read-only images, mounts of part of a file
-// system and further mounts of a volume that already has a letter get none.
+// "/", then D: to Z: for each further disk, partition, removable medium, optical disc, RAM
+// disk or network share. Memory and pseudo file systems, read-only images, mounts of part of a
+// file system, mounts hidden by others and further mounts of a volume that already has a
+// letter get none.
 class MountTable {
 public:
-    // sysRoot is where sysfs is mounted; it tells which block devices are removable. None when
-    // the table cannot be read: every system mounts "/", so a table without it was not read.
+    // sysRoot is where sysfs is mounted; it tells which block devices are removable.
+    // rootDevice is the device number of "/", which tells what holds a root that is no mount
+    // point (a chroot). None when the table cannot be read or lists nothing.
     static std::optional<MountTable> Read(const std::string& mountInfoPath,
-                                          const std::string& sysRoot);
+                                          const std::string& sysRoot, dev_t rootDevice);
 
     std::uint32_t DriveMask() const;
     // Null when the letter is not in use.

@@ -17,16 +17,41 @@ std::optional<std::string_view> Extending(std::string_view cutName, std::string_
     return name;
 }
 
+// The fields after the command name, counted from 0 for the state letter.
+constexpr std::size_t kStateField = 0;
+constexpr std::size_t kThreadCountField = 17;
+
+std::optional<std::uint32_t> ParseDecimal(std::string_view text) {
+    std::uint32_t value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The kernel writes the fields after the command name one blank apart.
+std::optional<std::string_view> FieldAfterName(std::string_view stat, std::size_t index) {
+    const auto close = stat.rfind(')');
+    if (close == std::string_view::npos || close + 2 > stat.size()) {
+        return std::nullopt;
+    }
+    std::string_view rest = stat.substr(close + 2);
+    for (; index > 0; --index) {
+        const auto blank = rest.find(' ');
+        if (blank == std::string_view::npos) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(blank + 1);
+    }
+    return rest.substr(0, rest.find_first_of(" \n"));
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> ParseProcessId(std::string_view entryName) {
-    std::uint32_t pid = 0;
-    const char* const end = entryName.data() + entryName.size();
-    const auto [stop, error] = std::from_chars(entryName.data(), end, pid);
-    if (entryName.empty() || error != std::errc{} || stop != end) {
-        return std::nullopt;
-    }
-    return pid;
+    return ParseDecimal(entryName);
 }
 
 std::optional<std::string_view> ParseStatName(std::string_view stat) {
@@ -37,6 +62,22 @@ std::optional<std::string_view> ParseStatName(std::string_view stat) {
         return std::nullopt;
     }
     return stat.substr(open + 2, close - open - 2);
+}
+
+bool HasEnded(std::string_view stat) {
+    const auto state = FieldAfterName(stat, kStateField);
+    // "x" is how kernels 2.6.33 to 3.13 wrote a dead task.
+    if (state == "X" || state == "x") {
+        return true;
+    }
+    if (state != "Z") {
+        return false;
+    }
+    // A first thread that ended while others of its process run shows as a zombie too; the
+    // process counts it among its threads, and is still running.
+    const auto count = FieldAfterName(stat, kThreadCountField);
+    const auto threads = count ? ParseDecimal(*count) : std::nullopt;
+    return !threads || *threads <= 1;
 }
 
 bool IsCutName(std::string_view name) {

@@ -18,6 +18,10 @@ std::optional<std::uint32_t> ParseProcessId(std::string_view entryName);
 // last ')', since the name itself may hold any character, parentheses and newlines included.
 std::optional<std::string_view> ParseStatName(std::string_view stat);
 
+// Whether a stat line is of a process that has ended: a zombie its parent has not reaped yet,
+// or one being torn down.
+bool HasEnded(std::string_view stat);
+
 bool IsCutName(std::string_view name);
 
 // The file name of the executable when it begins with the cut name.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/CaseFold.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/SmallFile.h"
 
@@ -130,7 +131,7 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
             return false;
         }
         const auto statName = stat.Failed() ? std::nullopt : ParseStatName(stat.text);
-        if (!statName) {
+        if (!statName || HasEnded(stat.text)) {
             continue;
         }
         std::string_view name = *statName;
@@ -147,6 +148,10 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
             return true;
         }
     }
+}
+
+void ProcWalk::CaselessKeyBeyondAscii(std::string_view name, std::string& key) const {
+    FoldCase(name, key);
 }
 
 }  // namespace tarnweld::linux_platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/ProcessSource.h"
 #include "platform/linux/SmallFile.h"
@@ -9,7 +10,8 @@ namespace tarnweld::linux_platform {
 
 // The processes of the proc file system: every numeric directory of its root is one, named by
 // the command name of its stat file, or by the full name where the kernel cut it at 15
-// characters. A process that ends during the walk, or whose stat cannot be read, is left out.
+// characters. A process that has ended (a zombie not yet reaped included), that ends during the
+// walk, or whose stat cannot be read, is left out.
 class ProcWalk : public platform::ProcessSource {
 public:
     explicit ProcWalk(std::string procRoot = "/proc");
@@ -19,6 +21,10 @@ public:
     void ReleaseProcessLibraries() override {}
     // False only when the root itself cannot be opened or read.
     bool EnumerateProcesses(platform::ProcessVisitor& visitor) override;
+
+protected:
+    // Command names are bytes, nearly always UTF-8: letters of every script fold alike.
+    void CaselessKeyBeyondAscii(std::string_view name, std::string& key) const override;
 
 private:
     std::string procRoot;

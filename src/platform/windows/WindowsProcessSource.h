@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/ProcessSource.h"
 #include "platform/windows/ProcessStatusWalk.h"
 
@@ -16,6 +19,11 @@ public:
     bool LoadProcessLibraries() override;
     void ReleaseProcessLibraries() override;
     bool EnumerateProcesses(platform::ProcessVisitor& visitor) override;
+
+protected:
+    // As the system compares names without regard to case (CompareStringOrdinal): every UTF-16
+    // unit in the system's upper case. Text that is not UTF-8 keeps its other bytes as they are.
+    void CaselessKeyBeyondAscii(std::string_view name, std::string& key) const override;
 
 private:
     bool useProcessStatusApi;

@@ -88,6 +88,19 @@ TEST_F(LinuxDriveSystemTest, AnInventoryCannotStartWithoutTheTable) {
     EXPECT_EQ(system.GetDriveType("C:\\"), DriveType::NoRootDir);
 }
 
+// As in a chroot, whose root is no mount point: C: is the root, with the root's sizes.
+TEST_F(LinuxDriveSystemTest, CIsTheRootAlsoWhereNoMountIsListedThere) {
+    dir.Write("mountinfo", "2 1 8:17 / " + data.string() + " rw - xfs /dev/null rw\n");
+    ASSERT_TRUE(system.LoadSystemLibrary());
+    EXPECT_EQ(system.GetLogicalDrives(), kLetterC | kLetterD);
+    EXPECT_EQ(system.GetMountPoint("C:\\"), "/");
+    EXPECT_EQ(system.GetDriveType("C:\\"), DriveType::Fixed);
+    const struct statvfs root = StatOf("/");
+    const auto space = system.GetDiskFreeSpaceEx("C:\\");
+    ASSERT_TRUE(space.has_value());
+    EXPECT_EQ(space->totalBytes, root.f_blocks * std::uint64_t{root.f_frsize});
+}
+
 TEST_F(LinuxDriveSystemTest, SizesComeFromStatvfsOfTheMountPoint) {
     ASSERT_TRUE(system.LoadSystemLibrary());
     const struct statvfs expected = StatOf(data.string());

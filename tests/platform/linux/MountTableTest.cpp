@@ -1,6 +1,7 @@
 #include "platform/linux/MountTable.h"
 
 #include <gtest/gtest.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -43,8 +44,10 @@ protected:
         dir.Write("sys/devices/bus/block/" + disk + "/" + name + "/partition", "1\n");
     }
 
-    MountTable Read(const std::string& mountInfo) const {
-        return MountTable::Read(dir.Write("mountinfo", mountInfo), (dir.path() / "sys").string())
+    // rootDevice matters only where no mount is listed at "/".
+    MountTable Read(const std::string& mountInfo, dev_t rootDevice = 0) const {
+        return MountTable::Read(dir.Write("mountinfo", mountInfo), (dir.path() / "sys").string(),
+                                rootDevice)
             .value();
     }
 
@@ -125,13 +128,115 @@ TEST_F(MountTableTest, StopsAtZ) {
     EXPECT_EQ(table.DriveMask(), 0x3FF'FFFCU);
 }
 
-TEST_F(MountTableTest, IsNotReadFromAMissingFileOrOneWithoutTheRoot) {
+TEST_F(MountTableTest, IsNotReadFromAMissingOrEmptyFile) {
     const std::string sys = (dir.path() / "sys").string();
-    EXPECT_FALSE(MountTable::Read((dir.path() / "missing").string(), sys).has_value());
-    EXPECT_FALSE(MountTable::Read(dir.path().string(), sys).has_value());
-    EXPECT_FALSE(
-        MountTable::Read(dir.Write("mountinfo", "25 1 8:2 / /home rw - ext4 /dev/sda2 rw\n"), sys)
-            .has_value());
+    EXPECT_FALSE(MountTable::Read((dir.path() / "missing").string(), sys, 0).has_value());
+    EXPECT_FALSE(MountTable::Read(dir.path().string(), sys, 0).has_value());
+    EXPECT_FALSE(MountTable::Read(dir.Write("mountinfo", ""), sys, 0).has_value());
+}
+
+// Whatever is mounted on top of the root is out of this process's reach, and so is all that is
+// mounted on it: "/" stays the lowest mount listed there, whatever the order of the lines.
+TEST_F(MountTableTest, GivesCToTheRootOnceAndNothingToWhatIsMountedOnTopOfIt) {
+    const std::string root = "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n";
+    const std::string home = "28 22 8:3 / /home rw - ext4 /dev/sda3 rw\n";
+    const std::string onTop =
+        "40 22 8:17 / / rw - ext4 /dev/sdb1 rw\n"
+        "41 40 8:18 / /srv rw - xfs /dev/sdb2 rw\n"
+        "42 40 8:19 / / rw - btrfs /dev/sdb3 rw\n";
+
+    for (const std::string& mountInfo : {root + home + onTop, onTop + home + root}) {
+        const MountTable table = Read(mountInfo);
+        EXPECT_EQ(LettersOf(table), (std::vector<Lettered>{{'C', "/", DriveType::Fixed},
+                                                           {'D', "/home", DriveType::Fixed}}))
+            << mountInfo;
+        EXPECT_EQ(table.Find('C')->source, "/dev/sda2");
+    }
+}
+
+// A path into a mount point goes on to the last mount there: the one below is hidden, and so
+// is what is mounted on it.
+TEST_F(MountTableTest, GivesNoLetterToAMountHiddenByAnotherInTheSamePlace) {
+    const MountTable table = Read(
+        "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+        "30 22 8:17 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
+        "31 30 8:33 / /mnt/usb/inner rw - ext4 /dev/sdc1 rw\n"
+        "32 30 8:49 / /mnt/usb rw - ext4 /dev/sdd1 rw\n"
+        "33 32 8:65 / /mnt/usb/data rw - xfs /dev/sde1 rw\n"
+        "34 22 8:81 / /srv rw - ext4 /dev/sdf1 rw\n");
+
+    EXPECT_EQ(LettersOf(table), (std::vector<Lettered>{{'C', "/", DriveType::Fixed},
+                                                       {'D', "/mnt/usb", DriveType::Fixed},
+                                                       {'E', "/mnt/usb/data", DriveType::Fixed},
+                                                       {'F', "/srv", DriveType::Fixed}}));
+    EXPECT_EQ(table.Find('D')->source, "/dev/sdd1");
+}
+
+// In a chroot the mount holding the root is not listed; C: is still the root, and takes its
+// type and file system from another mount of the same file system where one is listed.
+TEST_F(MountTableTest, GivesCToARootThatIsNoMountPoint) {
+    AddDisk("8:0", "sda", false);
+    AddPartition("8:2", "sda", "sda2");
+    const std::string jail =
+        "601 22 0:55 / /proc rw - proc proc rw\n"
+        "602 22 8:2 /srv/data /data rw - ext4 /dev/sda2 rw\n"
+        "603 22 8:17 / /mnt/usb rw - vfat /dev/sdb1 rw\n";
+
+    const MountTable listed = Read(jail, makedev(8, 2));
+    EXPECT_EQ(LettersOf(listed), (std::vector<Lettered>{{'C', "/", DriveType::Fixed},
+                                                        {'D', "/mnt/usb", DriveType::Fixed}}));
+    EXPECT_EQ(listed.Find('C')->source, "/dev/sda2");
+    EXPECT_EQ(listed.Find('C')->fileSystemType, "ext4");
+
+    const MountTable unlisted = Read(jail, makedev(8, 5));
+    EXPECT_EQ(LettersOf(unlisted), LettersOf(listed));
+    EXPECT_EQ(unlisted.Find('C')->source, "");
+    EXPECT_EQ(unlisted.Find('C')->fileSystemType, "");
+}
+
+// Types by what the device is, as sysfs names and marks it.
+TEST_F(MountTableTest, TellsDiscImagesRamDisksAndSdCardsByTheirDevice) {
+    AddBlockDevice("7:0", "virtual/block/loop0");
+    AddBlockDevice("7:1", "virtual/block/loop1");
+    AddBlockDevice("7:2", "virtual/block/loop2");
+    AddBlockDevice("252:0", "virtual/block/zram0");
+    AddBlockDevice("252:1", "virtual/block/zram1");
+    AddBlockDevice("1:0", "virtual/block/ram0");
+    AddDisk("8:16", "sdb", true);
+    AddPartition("8:17", "sdb", "sdb1");
+    AddDisk("179:0", "mmcblk0", false);
+    dir.Write("sys/devices/bus/block/mmcblk0/device/type", "SD\n");
+    AddPartition("179:1", "mmcblk0", "mmcblk0p1");
+    AddDisk("179:8", "mmcblk1", false);
+    dir.Write("sys/devices/bus/block/mmcblk1/device/type", "MMC\n");
+    AddPartition("179:10", "mmcblk1", "mmcblk1p2");
+    AddDisk("179:16", "mmcblk2", false);
+    dir.Write("sys/devices/bus/block/mmcblk2/device/type", "SDIO\n");
+
+    const MountTable table = Read(
+        "22 1 179:10 / / rw - ext4 /dev/mmcblk1p2 rw\n"
+        "30 22 7:0 / /media/iso ro - iso9660 /dev/loop0 ro\n"
+        "31 22 7:1 / /media/bluray ro - udf /dev/loop1 ro\n"
+        "32 22 7:2 / /mnt/image rw - ext4 /dev/loop2 rw\n"
+        "33 22 8:17 / /media/live ro - iso9660 /dev/sdb1 ro\n"
+        "34 22 252:0 / /var/cache rw - ext4 /dev/zram0 rw\n"
+        "35 22 252:1 / /var/tmp rw - ext4 /dev/disk/by-label/SCRATCH rw\n"
+        "36 22 1:0 / /mnt/ram rw - ext2 /dev/ram0 rw\n"
+        "37 22 179:1 / /media/card rw - vfat /dev/mmcblk0p1 rw\n"
+        "38 22 179:16 / /mnt/sdio rw - ext4 /dev/mmcblk2 rw\n");
+
+    EXPECT_EQ(LettersOf(table), (std::vector<Lettered>{
+                                    {'C', "/", DriveType::Fixed},
+                                    {'D', "/media/iso", DriveType::CdRom},
+                                    {'E', "/media/bluray", DriveType::CdRom},
+                                    {'F', "/mnt/image", DriveType::Fixed},
+                                    {'G', "/media/live", DriveType::Removable},
+                                    {'H', "/var/cache", DriveType::RamDisk},
+                                    {'I', "/var/tmp", DriveType::RamDisk},
+                                    {'J', "/mnt/ram", DriveType::RamDisk},
+                                    {'K', "/media/card", DriveType::Removable},
+                                    {'L', "/mnt/sdio", DriveType::Fixed},
+                                }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tarnweld::linux_platform {
@@ -39,6 +40,39 @@ TEST(ParseStatName, RejectsLinesOfAnotherShape) {
          {""sv, "42"sv, "42 (bash"sv, "42 bash) S"sv, "(bash) S 1"sv, "abc (bash) S"sv,
           "42(bash) S"sv, " 42 (bash) S"sv, "42 )( S"sv}) {
         EXPECT_EQ(ParseStatName(line), std::nullopt) << line;
+    }
+}
+
+// A stat line as the kernel writes it, from the state letter to the thread count and on.
+std::string StatLine(std::string_view name, std::string_view state, std::string_view threads) {
+    return "42 (" + std::string(name) + ") " + std::string(state) +
+           " 1 42 42 0 -1 4194560 93 0 0 0 0 0 0 0 20 0 " + std::string(threads) +
+           " 0 1234 5730304 120 18446744073709551615\n";
+}
+
+TEST(HasEnded, ZombiesAndDeadTasksHaveEndedOtherStatesHaveNot) {
+    const struct {
+        std::string line;
+        bool ended;
+    } cases[] = {
+        {StatLine("sleep", "Z", "1"), true},
+        {StatLine("sleep", "X", "1"), true},
+        {StatLine("sleep", "x", "1"), true},
+        // The first thread ended, another still runs.
+        {StatLine("server", "Z", "2"), false},
+        {StatLine("server", "Z", "not-a-count"), true},
+        {"42 (sleep) Z 1 42\n", true},
+        {"42 (sleep) Z", true},
+        {StatLine(") Z (", "S", "1"), false},
+        {StatLine("a) X b", "R", "1"), false},
+        {"42 (sleep)", false},
+        {"42 (sleep) ", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HasEnded(c.line), c.ended) << c.line;
+    }
+    for (const std::string_view running : {"R", "S", "D", "T", "t", "I", "P", "W", "K"}) {
+        EXPECT_FALSE(HasEnded(StatLine("sleep", running, "1"))) << running;
     }
 }
 

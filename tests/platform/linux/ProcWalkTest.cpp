@@ -1,9 +1,13 @@
 #include "platform/linux/ProcWalk.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -33,10 +37,12 @@ protected:
     void Write(const fs::path& relative, std::string_view text) {
         dir.Write(relative.string(), std::string(text));
     }
-    void AddProcess(std::uint32_t pid, std::string_view name) {
-        Write(fs::path(std::to_string(pid)) / "stat", std::to_string(pid) + " (" +
-                                                          std::string(name) + ") S 1 " +
-                                                          std::to_string(pid) + " 0 -1 4194560\n");
+    // A stat line as the kernel writes it, with the state letter and the thread count.
+    void AddProcess(std::uint32_t pid, std::string_view name, char state = 'S', int threads = 1) {
+        const std::string id = std::to_string(pid);
+        Write(fs::path(id) / "stat", id + " (" + std::string(name) + ") " + state + " 1 " + id +
+                                         " " + id + " 0 -1 4194560 93 0 0 0 0 0 0 0 20 0 " +
+                                         std::to_string(threads) + " 0 1234 5730304 120\n");
     }
     void AddExe(std::uint32_t pid, const fs::path& target) {
         fs::create_symlink(target, root / std::to_string(pid) / "exe");
@@ -106,6 +112,18 @@ TEST_F(ProcWalkTest, CompletesACutNameFromTheExecutableOrElseTheCommandLine) {
                                  {"fourteen-chars", 105}}));
 }
 
+TEST_F(ProcWalkTest, LeavesOutProcessesThatHaveEnded) {
+    AddProcess(1, "init");
+    AddProcess(10, "zombie", 'Z');
+    AddProcess(11, "dead", 'X');
+    AddProcess(12, "averyveryverylo", 'Z');
+    AddExe(12, "/opt/bin/averyveryverylongname");
+    AddProcess(13, "server", 'Z', 3);  // its first thread ended, two others run
+    AddProcess(14, "stopped", 'T');
+
+    EXPECT_EQ(Walk(), (Processes{{"init", 1}, {"server", 13}, {"stopped", 14}}));
+}
+
 TEST_F(ProcWalkTest, AVisitorThatSaysStopEndsTheWalkWithoutFailure) {
     AddProcess(1, "a");
     AddProcess(2, "b");
@@ -155,6 +173,65 @@ TEST(ProcWalkOnThisMachine, FindsThisProcessByItsFullNameAndNoneOfItsThreads) {
     EXPECT_EQ(std::count_if(collector.found.begin(), collector.found.end(),
                             [tid](const auto& process) { return process.second == tid; }),
               0);
+}
+
+// The state letter of a process of this machine.
+char StateOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+}
+
+// A child that has ended but is not reaped is no process of the walk; a child whose first
+// thread ended while another runs is one.
+TEST(ProcWalkOnThisMachine, LeavesOutAZombieChildButNotAProcessWhoseFirstThreadEnded) {
+    const pid_t zombie = fork();
+    ASSERT_GE(zombie, 0);
+    if (zombie == 0) {
+        _exit(0);
+    }
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &ended, WEXITED | WNOWAIT), 0);
+
+    int release[2];
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t threaded = fork();
+    ASSERT_GE(threaded, 0);
+    if (threaded == 0) {
+        close(release[1]);
+        pthread_t worker;
+        pthread_create(
+            &worker, nullptr,
+            [](void* readEnd) -> void* {
+                const auto fd = static_cast<int>(reinterpret_cast<std::intptr_t>(readEnd));
+                char byte;
+                while (read(fd, &byte, 1) > 0) {
+                }
+                _exit(0);
+            },
+            reinterpret_cast<void*>(static_cast<std::intptr_t>(release[0])));
+        // Only the first thread ends, without unwinding into the test; the worker keeps the
+        // process until the pipe closes.
+        syscall(SYS_exit, 0);
+    }
+    close(release[0]);
+    for (int attempt = 0; attempt < 500 && StateOf(threaded) != 'Z'; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const char threadedState = StateOf(threaded);
+
+    ProcWalk walk;
+    ProcessCollector collector;
+    EXPECT_TRUE(walk.EnumerateProcesses(collector));
+    close(release[1]);
+    waitpid(threaded, nullptr, 0);
+    waitpid(zombie, nullptr, 0);
+
+    EXPECT_EQ(threadedState, 'Z');
+    EXPECT_FALSE(collector.Has(static_cast<std::uint32_t>(zombie)));
+    EXPECT_TRUE(collector.Has(static_cast<std::uint32_t>(threaded)));
 }
 
 }  // namespace

@@ -142,5 +142,50 @@ TEST(ProcessSourceTest, OldNtWalksLeaveNoHandleOpen) {
     EXPECT_EQ(after, before) << printed.handles;
 }
 
+std::wstring WideOf(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    return wide;
+}
+
+// Names share a key exactly where the system's ordinal comparison without regard to case takes
+// them for equal: letters of every script, whatever the locale would make of them.
+TEST(ProcessSourceTest, NamesShareAKeyExactlyWhereTheSystemComparesThemEqual) {
+    const WindowsProcessSource source;
+    // ÉCLAIR.EXE, éclair.exe, eclair.exe; ΟΔΟΣ, οδοσ, οδος; Пир, пир; K, k, the Kelvin sign;
+    // I, i, İ, ı; ß, ẞ, SS.
+    const std::vector<std::string> names = {
+        // clang-format off
+        "\303\211CLAIR.EXE", "\303\251clair.exe", "eclair.exe",
+        "\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x83",
+        "\xce\xbf\xce\xb4\xce\xbf\xcf\x82",
+        "\xd0\x9f\xd0\xb8\xd1\x80", "\xd0\xbf\xd0\xb8\xd1\x80",
+        "K", "k", "\xe2\x84\xaa",
+        "I", "i", "\xc4\xb0", "\xc4\xb1",
+        "\xc3\x9f", "\xe1\xba\x9e", "SS",
+        // clang-format on
+    };
+    const auto keyOf = [&source](const std::string& name) {
+        std::string key;
+        source.CaselessKey(name, key);
+        return key;
+    };
+    for (const std::string& a : names) {
+        for (const std::string& b : names) {
+            const std::wstring wideA = WideOf(a);
+            const std::wstring wideB = WideOf(b);
+            const bool systemEqual =
+                CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                                     static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+            EXPECT_EQ(keyOf(a) == keyOf(b), systemEqual) << a << " / " << b;
+        }
+    }
+    EXPECT_EQ(keyOf("\303\211CLAIR.EXE"), keyOf("\303\251clair.exe"));
+    // Bytes that are not UTF-8 stay as they are; ASCII letters still fold.
+    EXPECT_EQ(keyOf("\311CLAIR"), "\311clair");  // ÉCLAIR in Latin-1
+}
+
 }  // namespace
 }  // namespace tarnweld::windows_platform
