@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstddef>
+#include <optional>
+#include <string>
 
 #include "platform/windows/ToolHelpWalk.h"
+#include "platform/windows/WideText.h"
 
 namespace tarnweld::windows_platform {
 
@@ -19,27 +20,6 @@ bool IsOldNt() {
         return false;
     }
     return version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion <= 4;
-}
-
-// UTF-16 of UTF-8 text, or nothing where the text is not UTF-8.
-std::wstring WideOf(std::string_view text) {
-    const auto size = static_cast<int>(text.size());
-    const int units =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(units, 0)), L'\0');
-    if (units > 0) {
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), units);
-    }
-    return wide;
-}
-
-std::string Utf8Of(const std::wstring& wide) {
-    const auto units = static_cast<int>(wide.size());
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
-    return text;
 }
 
 }  // namespace
@@ -63,14 +43,14 @@ bool WindowsProcessSource::EnumerateProcesses(platform::ProcessVisitor& visitor)
 // The upper case of the invariant locale is the system's own table, which the ordinal comparison
 // uses; A to Z then become a to z, as for every name of ASCII alone.
 void WindowsProcessSource::CaselessKeyBeyondAscii(std::string_view name, std::string& key) const {
-    const std::wstring wide = WideOf(name);
-    if (wide.empty()) {
+    const std::optional<std::wstring> wide = Utf16Of(name);
+    if (!wide || wide->empty()) {
         return;
     }
     // Upper case maps one unit to one.
-    std::wstring upper(wide.size(), L'\0');
-    const auto units = static_cast<int>(wide.size());
-    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), units, upper.data(),
+    std::wstring upper(wide->size(), L'\0');
+    const auto units = static_cast<int>(wide->size());
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide->data(), units, upper.data(),
                       units, nullptr, nullptr, 0) != units) {
         return;
     }

@@ -7,21 +7,11 @@
 
 #include <windows.h>
 
+#include "platform/windows/WideText.h"
+
 namespace tarnweld::windows_platform {
 
 namespace {
-
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
 
 // The variable's value; nothing when it is not set. Read in UTF-16, whatever the code page.
 std::optional<std::string> Variable(const wchar_t* name) {
@@ -39,7 +29,7 @@ std::optional<std::string> Variable(const wchar_t* name) {
         // Too small a buffer gives the size needed, its NUL included.
         if (length < value.size()) {
             value.resize(length);
-            return Utf8(value);
+            return Utf8Of(value);
         }
         value.resize(length);
     }
@@ -51,7 +41,7 @@ std::string HostName() {
     if (!GetComputerNameW(name, &length)) {
         return {};
     }
-    return Utf8({name, length});
+    return Utf8Of({name, length});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WindowsTesting.h"
+#include "platform/windows/WideText.h"
 #include "platform/windows/WindowsProcessSource.h"
 #include "process/ProcessSnapshot.h"
 
@@ -142,14 +143,6 @@ TEST(ProcessSourceTest, OldNtWalksLeaveNoHandleOpen) {
     EXPECT_EQ(after, before) << printed.handles;
 }
 
-std::wstring WideOf(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    return wide;
-}
-
 // Names share a key exactly where the system's ordinal comparison without regard to case takes
 // them for equal: letters of every script, whatever the locale would make of them.
 TEST(ProcessSourceTest, NamesShareAKeyExactlyWhereTheSystemComparesThemEqual) {
@@ -174,8 +167,8 @@ TEST(ProcessSourceTest, NamesShareAKeyExactlyWhereTheSystemComparesThemEqual) {
     };
     for (const std::string& a : names) {
         for (const std::string& b : names) {
-            const std::wstring wideA = WideOf(a);
-            const std::wstring wideB = WideOf(b);
+            const std::wstring wideA = Utf16Of(a).value();
+            const std::wstring wideB = Utf16Of(b).value();
             const bool systemEqual =
                 CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
                                      static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;

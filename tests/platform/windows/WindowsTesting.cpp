@@ -6,25 +6,14 @@
 
 #include <windows.h>
 
+#include "platform/windows/WideText.h"
+
 namespace tarnweld::windows_testing {
 
 namespace {
 
-std::wstring Wide(std::string_view text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    return wide;
-}
-
-std::string Narrow(std::wstring_view text) {
-    std::string narrow(text.size() * 4 + 1, '\0');
-    narrow.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                            static_cast<int>(narrow.size()), nullptr, nullptr)));
-    return narrow;
-}
+using windows_platform::Utf16Of;
+using windows_platform::Utf8Of;
 
 std::string FolderOf(const std::string& path) {
     return path.substr(0, path.find_last_of('\\') + 1);
@@ -32,10 +21,11 @@ std::string FolderOf(const std::string& path) {
 
 // A command line that the C runtime splits back into these arguments.
 std::wstring CommandLine(const std::string& path, const std::vector<std::string>& arguments) {
-    std::wstring line = L"\"" + Wide(path) + L"\"";
+    std::wstring line = L"\"" + Utf16Of(path).value() + L"\"";
     for (const std::string& argument : arguments) {
         line += L" \"";
-        for (const wchar_t c : Wide(argument)) {
+        const std::wstring wide = Utf16Of(argument).value();
+        for (const wchar_t c : wide) {
             line += c == L'"' ? std::wstring(L"\\\"") : std::wstring(1, c);
         }
         line += L"\"";
@@ -51,7 +41,7 @@ std::wstring EnvironmentWith(const std::vector<std::pair<std::string, std::strin
         const std::wstring_view text(entry);
         bool replaced = false;
         for (const auto& [name, value] : changes) {
-            replaced = replaced || text.starts_with(Wide(name) + L"=");
+            replaced = replaced || text.starts_with(Utf16Of(name).value() + L"=");
         }
         if (!replaced) {
             block.append(text).push_back(L'\0');
@@ -59,7 +49,7 @@ std::wstring EnvironmentWith(const std::vector<std::pair<std::string, std::strin
     }
     FreeEnvironmentStringsW(current);
     for (const auto& [name, value] : changes) {
-        block.append(Wide(name) + L"=" + Wide(value)).push_back(L'\0');
+        block.append(Utf16Of(name).value() + L"=" + Utf16Of(value).value()).push_back(L'\0');
     }
     block.push_back(L'\0');
     return block;
@@ -70,7 +60,7 @@ std::wstring EnvironmentWith(const std::vector<std::pair<std::string, std::strin
 std::string TestProgramsFolder() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return FolderOf(Narrow(path));
+    return FolderOf(Utf8Of(path));
 }
 
 std::string ProgramPath() {
@@ -92,12 +82,12 @@ TempFolder::TempFolder() {
                                 std::to_wstring(GetCurrentProcessId()) + L"-" +
                                 std::to_wstring(GetTickCount());
     CreateDirectoryW(folder.c_str(), nullptr);
-    path = Narrow(folder) + "\\";
+    path = Utf8Of(folder) + "\\";
 }
 
 TempFolder::~TempFolder() {
     WIN32_FIND_DATAW found{};
-    const std::wstring folder = Wide(path);
+    const std::wstring folder = Utf16Of(path).value();
     const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
@@ -110,7 +100,7 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::CopyProgram(const std::string& from, const std::string& name) const {
     const std::string to = path + name;
-    CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE);
+    CopyFileW(Utf16Of(from).value().c_str(), Utf16Of(to).value().c_str(), FALSE);
     return to;
 }
 
@@ -208,9 +198,9 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     std::wstring commandLine = CommandLine(path, arguments);
     std::wstring environment = EnvironmentWith(options.environment);
     PROCESS_INFORMATION started{};
-    if (CreateProcessW(Wide(path).c_str(), commandLine.data(), nullptr, nullptr, redirected,
-                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
-                       &started)) {
+    if (CreateProcessW(Utf16Of(path).value().c_str(), commandLine.data(), nullptr, nullptr,
+                       redirected, CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
+                       &startup, &started)) {
         CloseHandle(started.hThread);
         process = started.hProcess;
         pid = started.dwProcessId;

@@ -4,25 +4,14 @@
 
 #include <windows.h>
 
+#include "platform/windows/WideText.h"
+
 namespace tarnweld::desktop_testing {
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string narrow(text.size() * 4 + 1, '\0');
-    narrow.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                            static_cast<int>(narrow.size()), nullptr, nullptr)));
-    return narrow;
-}
+using windows_platform::Utf16Of;
+using windows_platform::Utf8Of;
 
 template <typename Condition>
 bool Within(std::chrono::milliseconds timeout, Condition condition) {
@@ -46,7 +35,7 @@ void Send(const INPUT& input) {
 HWND WaitForWindow(const wchar_t* windowClass, const std::string& caption,
                    std::chrono::milliseconds timeout) {
     HWND found = nullptr;
-    const std::wstring wide = Wide(caption);
+    const std::wstring wide = Utf16Of(caption).value();
     Within(timeout, [&] {
         found = FindWindowW(windowClass, wide.c_str());
         return found != nullptr && IsWindowVisible(found);
@@ -55,7 +44,7 @@ HWND WaitForWindow(const wchar_t* windowClass, const std::string& caption,
 }
 
 bool WindowExists(const wchar_t* windowClass, const std::string& caption) {
-    return FindWindowW(windowClass, Wide(caption).c_str()) != nullptr;
+    return FindWindowW(windowClass, Utf16Of(caption).value().c_str()) != nullptr;
 }
 
 bool WaitUntilGone(HWND window, std::chrono::milliseconds timeout) {
@@ -79,7 +68,7 @@ std::string ControlText(HWND dialog, int id) {
             lines += text[i];
         }
     }
-    return Narrow(lines);
+    return Utf8Of(lines);
 }
 
 int FirstVisibleLine(HWND dialog, int id) {

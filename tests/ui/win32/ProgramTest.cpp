@@ -50,18 +50,18 @@ private:
     HANDLE error;
 };
 
-// A program to watch, under a name of its own.
+// A program to watch, under a name that no other test starts.
 class ProgramTest : public ::testing::Test {
 protected:
     std::string StartLine(const ChildProcess& helper) const {
-        return "\ttw-watched.exe (" + std::to_string(helper.Pid()) + ")\t00:00:00\t";
+        return "\ttw-monitored.exe (" + std::to_string(helper.Pid()) + ")\t00:00:00\t";
     }
     // The start line, then the stop line: time, computer, instance, run time, "00:00:00".
     bool HasStartAndStop(const std::string& log, const ChildProcess& helper) const {
-        const std::regex lines("\\d\\d:\\d\\d:\\d\\d\\t[^\\t\\n]*\\ttw-watched\\.exe \\(" +
+        const std::regex lines("\\d\\d:\\d\\d:\\d\\d\\t[^\\t\\n]*\\ttw-monitored\\.exe \\(" +
                                std::to_string(helper.Pid()) +
                                "\\)\\t00:00:00\\t\\d\\d:\\d\\d:\\d\\d\\n"
-                               "\\d\\d:\\d\\d:\\d\\d\\t[^\\t\\n]*\\ttw-watched\\.exe \\(" +
+                               "\\d\\d:\\d\\d:\\d\\d\\t[^\\t\\n]*\\ttw-monitored\\.exe \\(" +
                                std::to_string(helper.Pid()) +
                                "\\)\\t\\d\\d:\\d\\d:\\d\\d\\t00:00:00\\n");
         return std::regex_search(log, lines);
@@ -69,7 +69,7 @@ protected:
 
     TempFolder folder;
     const std::string helperPath =
-        folder.CopyProgram(TestProgramsFolder() + "tarnweld_test_sleeper.exe", "tw-watched.exe");
+        folder.CopyProgram(TestProgramsFolder() + "tarnweld_test_sleeper.exe", "tw-monitored.exe");
 };
 
 int Count(const std::string& text, const std::string& part) {
@@ -89,7 +89,7 @@ TEST_F(ProgramTest, StreamWritesAWatchedHelpersStartAndStopAndEndsOnCtrlC) {
     options.output = &out;
     options.error = &err;
     // Named in another letter case than the system's.
-    ChildProcess program(ProgramPath(), {"2000", "TW-WATCHED.EXE"}, options);
+    ChildProcess program(ProgramPath(), {"2000", "TW-MONITORED.EXE"}, options);
     ASSERT_TRUE(program);
 
     ChildProcess helper(helperPath, {});
@@ -110,14 +110,14 @@ TEST_F(ProgramTest, StreamOnAClosedOutputEndsWithAFailureAndSaysSo) {
     options.environment = {{"TARNWELD_UI", "stream"}};
     options.output = &out;
     options.error = &err;
-    ChildProcess program(ProgramPath(), {"2000", "tw-watched.exe"}, options);
+    ChildProcess program(ProgramPath(), {"2000", "tw-monitored.exe"}, options);
     ChildProcess helper(helperPath, {});
     EXPECT_EQ(program.WaitForExit(30s), 1UL);
     EXPECT_TRUE(err.WaitFor("tarnweld: standard output is", 5s)) << err.Text();
 }
 
 TEST_F(ProgramTest, WindowLogsAWatchedHelperWithTheNewestLineInViewAndEndsOnEscape) {
-    ChildProcess program(ProgramPath(), {"3000", "TW-Watched.exe"});
+    ChildProcess program(ProgramPath(), {"3000", "TW-Monitored.exe"});
     HWND__* const dialog = WaitForWindow(L"#32770", "Tarnweld Refresh 3000 ms");
     ASSERT_NE(dialog, nullptr);
 
