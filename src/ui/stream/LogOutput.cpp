@@ -14,6 +14,11 @@ namespace {
 // An idle writer ends at once once it is finished; one that takes longer is stuck in a write.
 constexpr std::chrono::milliseconds kWriterEndsWithin{100};
 
+// "1 log line was", "3 log lines were": the counts in the messages.
+std::string LinesWere(std::size_t count, const std::string& kind) {
+    return std::to_string(count) + " " + kind + (count == 1 ? " line was" : " lines were");
+}
+
 }  // namespace
 
 // Shared by the writing thread and the owner, so that either may go first: a writer stuck in
@@ -124,8 +129,8 @@ void WriteUntilFinished(const std::shared_ptr<LogOutput::State>& state,
                 state->gone = true;
                 state->lost = true;
                 state->Complain("tarnweld: standard output is gone (" + outcome.reason + "); " +
-                                std::to_string(state->pending.size() + 1) +
-                                " log lines were not written; ending");
+                                LinesWere(state->pending.size() + 1, "log") +
+                                " not written; ending");
                 if (!state->finishing) {
                     state->onGone();
                 }
@@ -144,9 +149,9 @@ void WriteUntilFinished(const std::shared_ptr<LogOutput::State>& state,
         state->inFlight = false;
         if (state->pending.empty() && (state->failing || state->dropped != 0)) {
             state->Complain("tarnweld: standard output takes the log again" +
-                            (state->dropped == 0 ? std::string("; no line was lost")
-                                                 : "; " + std::to_string(state->dropped) +
-                                                       " older lines had to be dropped"));
+                            (state->dropped == 0
+                                 ? std::string("; no line was lost")
+                                 : "; " + LinesWere(state->dropped, "older") + " dropped"));
             state->failing = false;
             state->dropped = 0;
         }
@@ -213,8 +218,8 @@ int LogOutput::Finish() {
         const std::size_t unwritten = state->pending.size() + (state->inFlight ? 1 : 0);
         if (!state->gone && unwritten != 0) {
             state->lost = true;
-            state->Complain("tarnweld: " + std::to_string(unwritten) +
-                            " log lines were not written: standard output did not take them");
+            state->Complain("tarnweld: " + LinesWere(unwritten, "log") +
+                            " not written: standard output did not take them");
         }
         if (state->dropped != 0) {
             state->lost = true;

@@ -101,7 +101,7 @@ TEST_F(LogOutputTest, AnOutputGoneForGoodIsSaidAndEndsTheProgramWithAFailure) {
     EXPECT_EQ(gone, 1);
     const std::vector<std::string> said = Said();
     ASSERT_EQ(said.size(), 1U);
-    EXPECT_NE(said[0].find("standard output is gone (Broken pipe); 1 log lines were not written"),
+    EXPECT_NE(said[0].find("standard output is gone (Broken pipe); 1 log line was not written"),
               std::string::npos);
 }
 
