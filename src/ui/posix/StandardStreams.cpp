@@ -1,5 +1,6 @@
 #include "ui/posix/StandardStreams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,12 @@ WriteOutcome WriteSome(int fd, std::string_view text) {
         const ssize_t written = write(fd, text.data(), text.size());
         if (written >= 0) {
             return {WriteOutcome::Kind::Written, static_cast<std::size_t>(written), {}};
+        }
+        // An output left non-blocking by whoever shares it is waited for, as a blocking one is.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd, POLLOUT, 0};
+            poll(&ready, 1, -1);
+            continue;
         }
         if (errno != EINTR) {
             const int error = errno;

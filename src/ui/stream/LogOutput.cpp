@@ -41,6 +41,9 @@ struct LogOutput::State {
             pending.pop_front();
             ++droppedNow;
         }
+        if (droppedNow != 0) {
+            lost = true;
+        }
         if (droppedNow != 0 && dropped == 0) {
             Complain(
                 "tarnweld: standard output does not take the log; the oldest lines it has "
@@ -63,7 +66,8 @@ struct LogOutput::State {
     bool failing = false;
     bool gone = false;
     bool finishing = false;
-    bool lost = false;  // some text never went out
+    bool lost = false;      // some text never went out
+    bool retryNow = false;  // the owner is finishing: a failing output gets one more try at once
     bool writerDone = false;
 };
 
@@ -141,10 +145,13 @@ void WriteUntilFinished(const std::shared_ptr<LogOutput::State>& state,
                 state->Complain("tarnweld: cannot write the log to standard output (" +
                                 outcome.reason + "); keeping its lines and trying again");
             }
-            if (state->changed.wait_for(lock, retryAfter, [&] { return state->finishing; })) {
+            state->changed.wait_for(lock, retryAfter,
+                                    [&] { return state->finishing || state->retryNow; });
+            if (state->finishing) {
                 state->lost = true;
                 return;
             }
+            state->retryNow = false;
         }
         state->inFlight = false;
         if (state->pending.empty() && (state->failing || state->dropped != 0)) {
@@ -212,6 +219,8 @@ void LogOutput::LimitPending(std::size_t texts) {
 int LogOutput::Finish() {
     std::unique_lock lock(state->mutex);
     if (!state->finishing) {
+        state->retryNow = true;
+        state->changed.notify_all();
         state->changed.wait_for(lock, options.finishWithin, [&] {
             return state->gone || (state->pending.empty() && !state->inFlight);
         });
@@ -220,9 +229,6 @@ int LogOutput::Finish() {
             state->lost = true;
             state->Complain("tarnweld: " + LinesWere(unwritten, "log") +
                             " not written: standard output did not take them");
-        }
-        if (state->dropped != 0) {
-            state->lost = true;
         }
         state->finishing = true;
         state->pending.clear();

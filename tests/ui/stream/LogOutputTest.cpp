@@ -137,5 +137,40 @@ TEST_F(LogOutputTest, ABlockedOutputNeverHoldsTheWriterAndFinishingSaysWhatWasLe
     EXPECT_EQ(gone, 0);
 }
 
+// Lines dropped beyond the bound are lost, even though the output takes the rest later.
+TEST_F(LogOutputTest, LinesDroppedBeyondTheBoundEndInAFailureThoughTheRestWentOut) {
+    output.Block();
+    LogOutput log(
+        output.Sink(), Complaints(), [this] { ++gone; }, Quick());
+    log.LimitPending(3);
+    for (int line = 1; line <= 10; ++line) {
+        log.Write("line " + std::to_string(line) + "\n");
+    }
+    output.Unblock();
+    ASSERT_TRUE(output.WaitFor("line 8\nline 9\nline 10\n"));
+    EXPECT_EQ(log.Finish(), EXIT_FAILURE);
+    const std::vector<std::string> said = Said();
+    ASSERT_EQ(said.size(), 2U);
+    EXPECT_NE(said[1].find("takes the log again; 7 older lines were dropped"), std::string::npos);
+}
+
+// An output that takes text again while the writer waits to retry is not left waiting: the
+// lines go out when the program ends, and nothing is lost.
+TEST_F(LogOutputTest, FinishingGivesAFailingOutputOneMoreTryAtOnce) {
+    output.Answer(Kind::Failing, "No space left on device");
+    LogOutput::Options options;
+    options.retryAfter = 1h;
+    options.finishWithin = 10s;
+    LogOutput log(
+        output.Sink(), Complaints(), [this] { ++gone; }, options);
+    log.Write("kept\n");
+    while (output.Attempts() < 2) {  // the probe, then the line
+        std::this_thread::sleep_for(1ms);
+    }
+    output.Answer(Kind::Written);
+    EXPECT_EQ(log.Finish(), EXIT_SUCCESS);
+    EXPECT_EQ(output.Text(), "kept\n");
+}
+
 }  // namespace
 }  // namespace tarnweld::ui
