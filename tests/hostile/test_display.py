@@ -2,10 +2,13 @@
 toolkit: the program's arguments are names to watch, and a display that does not answer makes
 it fall back instead of ending."""
 
+import glob
 import os
 import shutil
 import signal
+import socket
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -58,6 +61,21 @@ class DisplayChoice(unittest.TestCase):
                 self.assertEqual(status, 0)
                 self.assertEqual(program.errors().count("\n"), 1, program.errors())
                 self.assertIn(said, program.errors())
+
+    @unittest.skipIf(glob.glob("/usr/lib/*/qt6/plugins/platforms/libqwayland*"),
+                     "Qt has its Wayland plugin here")
+    def test_a_wayland_display_without_the_toolkits_plugin_gives_the_next_front_end(self):
+        with tempfile.TemporaryDirectory() as runtime, socket.socket(socket.AF_UNIX) as display:
+            display.bind(os.path.join(runtime, "wayland-0"))
+            display.listen()
+            env = {**NO_DISPLAY, "XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "wayland"}
+            with Program(["2000"], ui=None, env=env) as program:
+                time.sleep(1)
+                self.assertTrue(program.running(), program.errors())
+                status, _ = program.end()
+                self.assertEqual(status, 0)
+                self.assertIn("no window front-end: QT_QPA_PLATFORM=wayland names a platform "
+                              "that this Qt does not have", program.errors())
 
 
 @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xwininfo"), "needs Xvfb, xwininfo")

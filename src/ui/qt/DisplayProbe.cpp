@@ -31,8 +31,10 @@ bool XDisplayAnswers() {
     return answers;
 }
 
-// A name without a slash lives in the runtime directory, as the Wayland client library has it.
-bool WaylandDisplayAnswers(const std::string& name) {
+// A name without a slash lives in the runtime directory, and no name means "wayland-0", as the
+// Wayland client library has it.
+bool WaylandDisplayAnswers(const std::string& given) {
+    const std::string name = given.empty() ? "wayland-0" : given;
     const std::string path =
         name.find('/') == std::string::npos ? Variable("XDG_RUNTIME_DIR") + "/" + name : name;
     sockaddr_un address{};
@@ -66,8 +68,15 @@ Fit ProbeChosenPlatform(std::string_view platform) {
     if (!xcb && !wayland) {
         return Fit::Suits();
     }
-    if ((xcb && XDisplayAnswers()) ||
-        (wayland && WaylandDisplayAnswers(Variable("WAYLAND_DISPLAY")))) {
+    if (xcb && XDisplayAnswers()) {
+        return Fit::Suits();
+    }
+    // Without its plugin Qt ends the program, however well the display answers.
+    if (wayland && !QtHasWayland()) {
+        return Fit::Broken("QT_QPA_PLATFORM=" + EscapedText(platform) +
+                           " names a platform that this Qt does not have");
+    }
+    if (wayland && WaylandDisplayAnswers(Variable("WAYLAND_DISPLAY"))) {
         return Fit::Suits();
     }
     return Fit::Broken("the display that QT_QPA_PLATFORM=" + EscapedText(platform) +
