@@ -47,7 +47,7 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
 }
 
 bool IsLayoutControl(char32_t codePoint) {
-    return codePoint == 0x200E || codePoint == 0x200F ||
+    return codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
            (codePoint >= 0x2028 && codePoint <= 0x202E) ||
            (codePoint >= 0x2066 && codePoint <= 0x2069);
 }
