@@ -89,4 +89,22 @@ std::vector<Key> JoinEscapeSequences(const std::vector<Key>& keys) {
     return joined;
 }
 
+bool EndsInsideASequence(const std::vector<Key>& keys) {
+    // Back over parameter bytes to what began them.
+    std::size_t start = keys.size();
+    while (start != 0 && IsCharacter(keys[start - 1], 0x20, 0x3F)) {
+        --start;
+    }
+    const auto escapeThen = [&keys](std::size_t at, char32_t introducer) {
+        return at >= 2 && keys[at - 2].name == KeyName::Escape &&
+               IsCharacter(keys[at - 1], introducer, introducer);
+    };
+    if (escapeThen(start, U'[')) {
+        return true;
+    }
+    const std::size_t end = keys.size();
+    return start == end &&
+           ((end >= 1 && keys[end - 1].name == KeyName::Escape) || escapeThen(end, U'O'));
+}
+
 }  // namespace tarnweld::ui

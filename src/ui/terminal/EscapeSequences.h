@@ -13,4 +13,8 @@ namespace tarnweld::ui {
 // key) becomes KeyName::Other. Any other Escape stays an Escape.
 std::vector<Key> JoinEscapeSequences(const std::vector<Key>& keys);
 
+// Whether the keys end within a sequence that has begun (an Escape, "ESC [" with or without
+// parameters, "ESC O"): a batch cut there would turn the rest of a key into an Escape.
+bool EndsInsideASequence(const std::vector<Key>& keys);
+
 }  // namespace tarnweld::ui

@@ -15,8 +15,10 @@ namespace {
 
 // Long enough for the rest of an arrow key's sequence, short enough that Escape feels at once.
 constexpr int kEscapeDelayMilliseconds = 25;
-// More than anyone types between two looks at the timers.
+// More than anyone types between two looks at the timers; a batch may run on by the longest
+// key sequence, so as not to end inside one.
 constexpr std::size_t kKeysPerWake = 256;
+constexpr std::size_t kLongestSequence = 16;
 
 Key FunctionKey(wint_t code) {
     switch (code) {
@@ -143,7 +145,11 @@ TerminalScreen::Wake TerminalScreen::Wait(int stopFd, int timeoutMilliseconds) {
 void TerminalScreen::ReadKeys(std::vector<Key>& keys) {
     std::vector<Key> read;
     wint_t code = 0;
-    for (int kind; read.size() < kKeysPerWake && (kind = wget_wch(session->input, &code)) != ERR;) {
+    const auto mayReadMore = [&read] {
+        return read.size() < kKeysPerWake ||
+               (read.size() < kKeysPerWake + kLongestSequence && EndsInsideASequence(read));
+    };
+    for (int kind; mayReadMore() && (kind = wget_wch(session->input, &code)) != ERR;) {
         read.push_back(kind == KEY_CODE_YES ? FunctionKey(code) : CharacterKey(code));
     }
     const std::vector<Key> joined = JoinEscapeSequences(read);

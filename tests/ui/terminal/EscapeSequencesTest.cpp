@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnweld::ui {
@@ -54,6 +55,19 @@ TEST(EscapeSequencesTest, UnknownSequencesBecomeKeysInsteadOfAnEscape) {
     }
     const std::vector<Key> keys{{KeyName::Escape}, {KeyName::Tab}};
     EXPECT_EQ(Names(JoinEscapeSequences(keys)), (std::vector<KeyName>{Escape, Tab}));
+}
+
+// Where a batch of keys may end without cutting a key in two.
+TEST(EscapeSequencesTest, KnowsWhenKeysEndInsideASequence) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", false},        {"a", false},      {"\x1b", true},     {"a\x1b", true},
+        {"\x1b[", true},    {"\x1b[1", true},  {"\x1b[1;5", true}, {"\x1bO", true},
+        {"\x1b[A", false},  {"\x1bOA", false}, {"\x1b[5~", false}, {"\x1bx", false},
+        {"\x1b[A1", false}, {"12", false},
+    };
+    for (const auto& [bytes, inside] : cases) {
+        EXPECT_EQ(EndsInsideASequence(Typed(bytes)), inside) << bytes;
+    }
 }
 
 }  // namespace

@@ -277,6 +277,31 @@ TEST_F(TerminalBackendTest, EndlessInputStarvesNeitherTheTimersNorTheSignals) {
     std::fclose(input);
 }
 
+// An arrow key whose sequence the terminal's description lacks, cut by the end of a batch of
+// keys, is still one key: its Escape alone would end the dialog.
+TEST_F(TerminalBackendTest, AKeySequenceAtTheEndOfABatchIsNotTakenForEscape) {
+    PseudoTerminal terminal(26, 80);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string keys = std::string(255, 'x') + "\x1b[A";
+    ASSERT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    std::FILE* input = fdopen(fds[0], "r");
+    {
+        auto backend = TerminalBackend::Start(terminal.out, input);
+        ASSERT_NE(backend, nullptr);
+        MainDialog dialog(*backend);
+        dialog.onTick = [](MainDialog& self) {
+            if (self.ticks == 3) {
+                std::raise(SIGTERM);
+            }
+        };
+        dialog.DoModal();
+        EXPECT_EQ(dialog.calls, std::vector<std::string>{"close"});
+    }
+    close(fds[1]);
+    std::fclose(input);
+}
+
 // A terminal that hangs up ends the dialog like its close box, with or without SIGHUP, and a
 // SIGHUP leaves the terminal's modes as they were.
 TEST_F(TerminalBackendTest, AHangUpEndsTheDialogAndLeavesTheTerminalAsItWas) {
