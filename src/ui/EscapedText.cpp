@@ -16,10 +16,6 @@ void AppendHexEscapes(std::string& out, std::string_view bytes) {
     }
 }
 
-bool IsControl(char32_t codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
-}
-
 }  // namespace
 
 std::string EscapedText(std::string_view text) {

@@ -9,6 +9,9 @@ namespace tarnweld::ui {
 // first byte begins none: overlong forms, surrogates and values past U+10FFFF are not valid.
 std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint);
 
+// C0 controls, DEL and C1 controls: what a terminal may take for a command.
+bool IsControl(char32_t codePoint);
+
 // Unicode's controls that reorder text or break its lines (U+061C, U+200E, U+200F, U+2028 to
 // U+202E, U+2066 to U+2069): a name holding one can make a line read other than it is.
 bool IsLayoutControl(char32_t codePoint);

@@ -7,6 +7,7 @@
 
 #include <clocale>
 
+#include "ui/Utf8.h"
 #include "ui/terminal/EscapeSequences.h"
 
 namespace tarnweld::ui {
@@ -68,8 +69,8 @@ Key CharacterKey(wint_t code) {
         default:
             break;
     }
-    const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
-    return control ? Key{KeyName::Other} : Key{KeyName::Character, static_cast<char32_t>(code)};
+    const auto character = static_cast<char32_t>(code);
+    return IsControl(character) ? Key{KeyName::Other} : Key{KeyName::Character, character};
 }
 
 }  // namespace
