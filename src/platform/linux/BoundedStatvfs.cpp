@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <map>
 #include <utility>
 
 #include "platform/linux/FileDescriptor.h"
@@ -49,8 +50,9 @@ bool HasEnded(pid_t child) {
 BoundedStatvfs::BoundedStatvfs(std::chrono::milliseconds wait, StatFunction function)
     : timeout(wait), stat(std::move(function)) {}
 
-// A child that can still be killed goes with its owner; one the kernel holds goes when it lets
-// go, as the init process's child once the program has ended.
+// Stuck children are killed, and reaped where they have ended already. Waiting for the others
+// could block on one the kernel holds: those are the init process's to reap once the program
+// has ended.
 BoundedStatvfs::~BoundedStatvfs() {
     for (const auto& [path, child] : stuck) {
         kill(child, SIGKILL);
@@ -59,7 +61,8 @@ BoundedStatvfs::~BoundedStatvfs() {
 }
 
 std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
-    if (IsStuck(path)) {
+    ReapEnded();
+    if (stuck.contains(path)) {
         return std::nullopt;
     }
     int fds[2];
@@ -89,16 +92,8 @@ std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
     return answer.figures;
 }
 
-bool BoundedStatvfs::IsStuck(const std::string& path) {
-    const auto previous = stuck.find(path);
-    if (previous == stuck.end()) {
-        return false;
-    }
-    if (!HasEnded(previous->second)) {
-        return true;
-    }
-    stuck.erase(previous);
-    return false;
+void BoundedStatvfs::ReapEnded() {
+    std::erase_if(stuck, [](const auto& entry) { return HasEnded(entry.second); });
 }
 
 }  // namespace tarnweld::linux_platform

@@ -27,10 +27,11 @@ public:
     BoundedStatvfs& operator=(const BoundedStatvfs&) = delete;
 
     std::optional<struct statvfs> Query(const std::string& path);
+    // Reaps the stuck children that have ended since, as each query does first: a path may be
+    // asked only once, and its child must not stay a zombie for the program's life.
+    void ReapEnded();
 
 private:
-    bool IsStuck(const std::string& path);
-
     std::chrono::milliseconds timeout;
     StatFunction stat;
     std::map<std::string, pid_t> stuck;
