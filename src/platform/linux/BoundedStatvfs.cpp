@@ -22,8 +22,23 @@ struct Answer {
     struct statvfs figures {};
 };
 
+// Only what is safe after fork. Inherited descriptors would keep the program's outputs open,
+// and the program's stop handlers would keep a stop signal from ending the child.
+void LeaveTheProgram(int answerFd) {
+    if (answerFd > 0) {
+        close_range(0, static_cast<unsigned>(answerFd) - 1, 0);
+    }
+    close_range(static_cast<unsigned>(answerFd) + 1, ~0U, 0);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(stopSignal, &defaultAction, nullptr);
+    }
+}
+
 [[noreturn]] void AnswerAndExit(const BoundedStatvfs::StatFunction& stat, const char* path,
                                 int answerFd) {
+    LeaveTheProgram(answerFd);
     Answer answer;
     answer.result = stat(path, &answer.figures);
     [[maybe_unused]] const auto written = write(answerFd, &answer, sizeof answer);

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -134,6 +137,64 @@ TEST(BoundedStatvfs, ReapsAGivenUpQueryOnceItReturnsWhateverIsAskedNext) {
         errno = 0;
         EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1) << step;
         EXPECT_EQ(errno, ECHILD) << step;
+    }
+}
+
+constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// Handlers of the stop signals, as the program has while it runs, for as long as this lives.
+class StopHandlers {
+public:
+    StopHandlers() {
+        struct sigaction handling {};
+        handling.sa_handler = [](int) {};
+        for (std::size_t index = 0; index < kStopSignals.size(); ++index) {
+            sigaction(kStopSignals[index], &handling, &previous[index]);
+        }
+    }
+    StopHandlers(const StopHandlers&) = delete;
+    StopHandlers& operator=(const StopHandlers&) = delete;
+    ~StopHandlers() {
+        for (std::size_t index = 0; index < kStopSignals.size(); ++index) {
+            sigaction(kStopSignals[index], &previous[index], nullptr);
+        }
+    }
+
+private:
+    std::array<struct sigaction, kStopSignals.size()> previous{};
+};
+
+// The signals a process of this machine has handlers for, one bit each from signal 1 up.
+std::uint64_t CaughtSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigCgt:")) {
+            return std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16);
+        }
+    }
+    return ~std::uint64_t{0};
+}
+
+// A query stuck for good keeps none of the program's descriptors open, which would keep the
+// program's readers from ever seeing its output end, and a stop signal ends it.
+TEST(BoundedStatvfs, AGivenUpQueryHoldsOnlyItsAnswerPipeAndNoStopHandler) {
+    const StopHandlers handlers;
+    const Server server;
+    BoundedStatvfs query(20ms, server.Stat());
+    EXPECT_FALSE(query.Query("/mnt/share").has_value());
+    const pid_t child = server.Caller();
+
+    std::vector<std::string> held;
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(child) + "/fd")) {
+        held.push_back(std::filesystem::read_symlink(fd.path()).string());
+    }
+    const std::uint64_t caught = CaughtSignals(child);
+
+    ASSERT_EQ(held.size(), 1U) << ::testing::PrintToString(held);
+    EXPECT_TRUE(held.front().starts_with("pipe:")) << held.front();
+    for (const int stopSignal : kStopSignals) {
+        EXPECT_EQ(caught & (std::uint64_t{1} << (stopSignal - 1)), 0U) << stopSignal;
     }
 }
 
