@@ -39,18 +39,18 @@ protected:
         dir.Write(relative.string(), std::string(text));
     }
     // A stat line as the kernel writes it, with the state letter and the thread count.
+    static std::string StatLine(std::uint32_t id, std::string_view name, char state, int threads) {
+        const std::string number = std::to_string(id);
+        return number + " (" + std::string(name) + ") " + state + " 1 " + number + " " + number +
+               " 0 -1 4194560 93 0 0 0 0 0 0 0 20 0 " + std::to_string(threads) +
+               " 0 1234 5730304 120\n";
+    }
     void AddProcess(std::uint32_t pid, std::string_view name, char state = 'S', int threads = 1) {
-        const std::string id = std::to_string(pid);
-        Write(fs::path(id) / "stat", id + " (" + std::string(name) + ") " + state + " 1 " + id +
-                                         " " + id + " 0 -1 4194560 93 0 0 0 0 0 0 0 20 0 " +
-                                         std::to_string(threads) + " 0 1234 5730304 120\n");
+        Write(fs::path(std::to_string(pid)) / "stat", StatLine(pid, name, state, threads));
     }
     // One of its threads, the first included, in its task folder.
     void AddThread(std::uint32_t pid, std::uint32_t tid, char state, int threads) {
-        Write(ThreadFolder(pid, tid) / "stat",
-              std::to_string(tid) + " (thread) " + state + " 1 " + std::to_string(pid) + " " +
-                  std::to_string(pid) + " 0 -1 4194560 93 0 0 0 0 0 0 0 20 0 " +
-                  std::to_string(threads) + " 0 1234 5730304 120\n");
+        Write(ThreadFolder(pid, tid) / "stat", StatLine(tid, "thread", state, threads));
     }
     static fs::path ThreadFolder(std::uint32_t pid, std::uint32_t tid) {
         return fs::path(std::to_string(pid)) / "task" / std::to_string(tid);
