@@ -4,7 +4,8 @@ namespace tarnweld::platform {
 
 enum class PriorityClass { Idle, Normal, High };
 
-// The scheduling class of the whole process. Refusals are silent: callers carry on.
+// The scheduling class the program runs at: Windows sets it for the whole process, Linux for
+// the calling thread only. Refusals are silent: callers carry on.
 class Scheduler {
 public:
     virtual ~Scheduler() = default;

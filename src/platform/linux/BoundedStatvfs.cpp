@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <map>
 #include <utility>
 
 #include "platform/linux/FileDescriptor.h"
@@ -21,8 +22,23 @@ struct Answer {
     struct statvfs figures {};
 };
 
+// Only what is safe after fork. Inherited descriptors would keep the program's outputs open,
+// and the program's stop handlers would keep a stop signal from ending the child.
+void LeaveTheProgram(int answerFd) {
+    if (answerFd > 0) {
+        close_range(0, static_cast<unsigned>(answerFd) - 1, 0);
+    }
+    close_range(static_cast<unsigned>(answerFd) + 1, ~0U, 0);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(stopSignal, &defaultAction, nullptr);
+    }
+}
+
 [[noreturn]] void AnswerAndExit(const BoundedStatvfs::StatFunction& stat, const char* path,
                                 int answerFd) {
+    LeaveTheProgram(answerFd);
     Answer answer;
     answer.result = stat(path, &answer.figures);
     [[maybe_unused]] const auto written = write(answerFd, &answer, sizeof answer);
@@ -49,8 +65,9 @@ bool HasEnded(pid_t child) {
 BoundedStatvfs::BoundedStatvfs(std::chrono::milliseconds wait, StatFunction function)
     : timeout(wait), stat(std::move(function)) {}
 
-// A child that can still be killed goes with its owner; one the kernel holds goes when it lets
-// go, as the init process's child once the program has ended.
+// Stuck children are killed, and reaped where they have ended already. Waiting for the others
+// could block on one the kernel holds: those are the init process's to reap once the program
+// has ended.
 BoundedStatvfs::~BoundedStatvfs() {
     for (const auto& [path, child] : stuck) {
         kill(child, SIGKILL);
@@ -59,7 +76,8 @@ BoundedStatvfs::~BoundedStatvfs() {
 }
 
 std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
-    if (IsStuck(path)) {
+    ReapEnded();
+    if (stuck.contains(path)) {
         return std::nullopt;
     }
     int fds[2];
@@ -89,16 +107,8 @@ std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
     return answer.figures;
 }
 
-bool BoundedStatvfs::IsStuck(const std::string& path) {
-    const auto previous = stuck.find(path);
-    if (previous == stuck.end()) {
-        return false;
-    }
-    if (!HasEnded(previous->second)) {
-        return true;
-    }
-    stuck.erase(previous);
-    return false;
+void BoundedStatvfs::ReapEnded() {
+    std::erase_if(stuck, [](const auto& entry) { return HasEnded(entry.second); });
 }
 
 }  // namespace tarnweld::linux_platform

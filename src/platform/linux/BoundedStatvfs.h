@@ -15,9 +15,12 @@ namespace tarnweld::linux_platform {
 // made by a child process: when it has not answered in time the query fails, and the child,
 // stuck in the kernel, cannot keep the program from ending as a stuck thread would. While it
 // stays stuck, further queries of the same path fail at once instead of piling up children.
+// The child holds none of the program's descriptors, so that one stuck for good keeps no pipe
+// or terminal of the program open, and a stop signal ends it.
 class BoundedStatvfs {
 public:
-    // Called in the child, so it may do only what is safe after fork.
+    // Called in the child, so it may do only what is safe after fork, with none of the
+    // program's descriptors open.
     using StatFunction = std::function<int(const char*, struct statvfs*)>;
 
     explicit BoundedStatvfs(std::chrono::milliseconds wait = std::chrono::seconds(1),
@@ -27,10 +30,11 @@ public:
     BoundedStatvfs& operator=(const BoundedStatvfs&) = delete;
 
     std::optional<struct statvfs> Query(const std::string& path);
+    // Reaps the stuck children that have ended since, as each query does first: a path may be
+    // asked only once, and its child must not stay a zombie for the program's life.
+    void ReapEnded();
 
 private:
-    bool IsStuck(const std::string& path);
-
     std::chrono::milliseconds timeout;
     StatFunction stat;
     std::map<std::string, pid_t> stuck;

@@ -30,8 +30,10 @@ std::uint32_t Saturated32(std::uint64_t value) {
 LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths where) : paths(std::move(where)) {}
 
 // The queries are system calls; what must be there for an inventory is the mount table, read
-// once for the whole of it. Without one, the previous inventory stands.
+// once for the whole of it. Without one, the previous inventory stands. Each inventory also
+// reaps the size queries given up before that have returned since.
 bool LinuxDriveSystem::LoadSystemLibrary() {
+    networkStat.ReapEnded();
     struct stat root {};
     const dev_t rootDevice = stat("/", &root) == 0 ? root.st_dev : 0;
     table = MountTable::Read(paths.mountInfo, paths.sysRoot, rootDevice);

@@ -10,7 +10,9 @@ namespace tarnweld::linux_platform {
 
 // Idle is the SCHED_IDLE policy; High is the normal policy at nice -10, where permitted. A
 // class read back stands for the exact policy and nice it was read from: setting that class
-// again restores them, so that a raise and its undoing leave nothing changed.
+// again restores them, so that a raise and its undoing leave nothing changed. Both are the
+// calling thread's: threads started before keep their own, which does not matter while they
+// only wait on writes, as the log's writer does.
 class LinuxScheduler : public platform::Scheduler {
 public:
     platform::PriorityClass GetPriorityClass() override;

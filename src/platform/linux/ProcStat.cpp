@@ -65,19 +65,23 @@ std::optional<std::string_view> ParseStatName(std::string_view stat) {
 }
 
 bool HasEnded(std::string_view stat) {
-    const auto state = FieldAfterName(stat, kStateField);
-    // "x" is how kernels 2.6.33 to 3.13 wrote a dead task.
-    if (state == "X" || state == "x") {
-        return true;
-    }
-    if (state != "Z") {
+    if (!HasThreadEnded(stat)) {
         return false;
+    }
+    if (FieldAfterName(stat, kStateField) != "Z") {
+        return true;
     }
     // A first thread that ended while others of its process run shows as a zombie too; the
     // process counts it among its threads, and is still running.
     const auto count = FieldAfterName(stat, kThreadCountField);
     const auto threads = count ? ParseDecimal(*count) : std::nullopt;
     return !threads || *threads <= 1;
+}
+
+bool HasThreadEnded(std::string_view stat) {
+    const auto state = FieldAfterName(stat, kStateField);
+    // "x" is how kernels 2.6.33 to 3.13 wrote a dead task.
+    return state == "Z" || state == "X" || state == "x";
 }
 
 bool IsCutName(std::string_view name) {

@@ -22,6 +22,9 @@ std::optional<std::string_view> ParseStatName(std::string_view stat);
 // or one being torn down.
 bool HasEnded(std::string_view stat);
 
+// Whether the thread a stat line is of has ended, whatever the other threads of its process do.
+bool HasThreadEnded(std::string_view stat);
+
 bool IsCutName(std::string_view name);
 
 // The file name of the executable when it begins with the cut name.

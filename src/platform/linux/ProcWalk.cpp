@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,20 +26,29 @@ struct DirectoryCloser {
 };
 using Directory = std::unique_ptr<DIR, DirectoryCloser>;
 
-// "PID/stat" and the like, relative to the root, built without touching the heap. A directory
-// entry's name holds at most NAME_MAX characters, so the path always fits.
+// "PID/stat", "PID/task/TID/exe" and the like, relative to the root, built without touching the
+// heap from names joined by slashes. A directory entry's name holds at most NAME_MAX characters,
+// so a path of a process's or a thread's file always fits.
 class ProcessPath {
 public:
-    ProcessPath(std::string_view pidName, std::string_view file) {
-        char* out = std::copy(pidName.begin(), pidName.end(), text.data());
-        *out++ = '/';
-        *std::copy(file.begin(), file.end(), out) = '\0';
+    ProcessPath(std::initializer_list<std::string_view> names) {
+        char* out = text.data();
+        for (const std::string_view name : names) {
+            if (out != text.data()) {
+                *out++ = '/';
+            }
+            out = std::copy(name.begin(), name.end(), out);
+        }
+        *out = '\0';
+        length = static_cast<std::size_t>(out - text.data());
     }
 
     const char* c_str() const { return text.data(); }
+    std::string_view view() const { return {text.data(), length}; }
 
 private:
-    std::array<char, NAME_MAX + sizeof "/cmdline"> text;
+    std::array<char, 2 * NAME_MAX + sizeof "/task//cmdline"> text;
+    std::size_t length = 0;
 };
 
 // Running out of descriptors or memory says nothing about a process: the walk itself failed,
@@ -55,9 +65,9 @@ struct Completion {
 
 // The executable's link, when the kernel gives all of it: a target that fills the buffer may
 // have been cut short.
-Completion NameFromExecutableLink(int rootFd, std::string_view pidName, std::string_view cutName,
+Completion NameFromExecutableLink(int rootFd, std::string_view directory, std::string_view cutName,
                                   std::array<char, PATH_MAX>& buffer) {
-    const ProcessPath path(pidName, "exe");
+    const ProcessPath path{directory, "exe"};
     const ssize_t length = readlinkat(rootFd, path.c_str(), buffer.data(), buffer.size());
     if (length < 0) {
         return {std::nullopt, errno};
@@ -71,9 +81,9 @@ Completion NameFromExecutableLink(int rootFd, std::string_view pidName, std::str
 
 // The start of PID/cmdline is enough for a first word that can be a path; a first word that
 // fills it is longer than any path and may have been cut short.
-Completion NameFromCommandLineStart(int rootFd, std::string_view pidName, std::string_view cutName,
-                                    SmallFileReader& reader) {
-    const ProcessPath path(pidName, "cmdline");
+Completion NameFromCommandLineStart(int rootFd, std::string_view directory,
+                                    std::string_view cutName, SmallFileReader& reader) {
+    const ProcessPath path{directory, "cmdline"};
     const FileReading start = reader.ReadStart(rootFd, path.c_str(), PATH_MAX);
     if (start.Failed()) {
         return {std::nullopt, start.error};
@@ -86,17 +96,71 @@ Completion NameFromCommandLineStart(int rootFd, std::string_view pidName, std::s
 
 // The name the kernel cut at 15 characters, completed from the executable or else from the
 // first command-line word when either begins with it.
-Completion CompleteCutName(int rootFd, std::string_view pidName, std::string_view cutName,
+Completion CompleteCutName(int rootFd, std::string_view directory, std::string_view cutName,
                            std::array<char, PATH_MAX>& linkBuffer, SmallFileReader& reader) {
-    const Completion fromExecutable = NameFromExecutableLink(rootFd, pidName, cutName, linkBuffer);
+    const Completion fromExecutable =
+        NameFromExecutableLink(rootFd, directory, cutName, linkBuffer);
     if (fromExecutable.name || IsShortage(fromExecutable.error)) {
         return fromExecutable;
     }
-    const Completion fromCommandLine = NameFromCommandLineStart(rootFd, pidName, cutName, reader);
+    const Completion fromCommandLine = NameFromCommandLineStart(rootFd, directory, cutName, reader);
     if (fromCommandLine.name || IsShortage(fromCommandLine.error)) {
         return fromCommandLine;
     }
     return {cutName};
+}
+
+// A thread of the process that still runs, as "PID/task/TID"; none where none is found.
+struct RunningThread {
+    std::optional<ProcessPath> directory;
+    int error = 0;
+};
+
+RunningThread FindRunningThread(int rootFd, std::string_view pidName, SmallFileReader& reader) {
+    const ProcessPath tasksPath{pidName, "task"};
+    const int tasksFd = openat(rootFd, tasksPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasksFd < 0) {
+        return {std::nullopt, errno};
+    }
+    const Directory tasks(fdopendir(tasksFd));
+    if (!tasks) {
+        const int error = errno;
+        close(tasksFd);
+        return {std::nullopt, error};
+    }
+    while (const dirent* const entry = readdir(tasks.get())) {
+        const std::string_view tidName(entry->d_name);
+        if (!ParseProcessId(tidName)) {
+            continue;
+        }
+        const ProcessPath thread{pidName, "task", tidName};
+        const FileReading stat =
+            reader.ReadOnePiece(rootFd, ProcessPath{thread.view(), "stat"}.c_str());
+        if (IsShortage(stat.error)) {
+            return {std::nullopt, stat.error};
+        }
+        if (!stat.Failed() && !HasThreadEnded(stat.text)) {
+            return {thread};
+        }
+    }
+    return {};
+}
+
+// A process whose first thread ended while others run has no executable or command line left
+// of its own; its running threads still have both.
+Completion CompleteCutNameOfProcess(int rootFd, std::string_view pidName, std::string_view stat,
+                                    std::string_view cutName,
+                                    std::array<char, PATH_MAX>& linkBuffer,
+                                    SmallFileReader& reader) {
+    if (!HasThreadEnded(stat)) {
+        return CompleteCutName(rootFd, pidName, cutName, linkBuffer, reader);
+    }
+    const RunningThread running = FindRunningThread(rootFd, pidName, reader);
+    if (IsShortage(running.error)) {
+        return {std::nullopt, running.error};
+    }
+    return CompleteCutName(rootFd, running.directory ? running.directory->view() : pidName, cutName,
+                           linkBuffer, reader);
 }
 
 }  // namespace
@@ -125,7 +189,7 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
         if (!pid) {
             continue;
         }
-        const ProcessPath statPath(pidName, "stat");
+        const ProcessPath statPath{pidName, "stat"};
         const FileReading stat = statReader.ReadOnePiece(rootFd, statPath.c_str());
         if (IsShortage(stat.error)) {
             return false;
@@ -136,9 +200,9 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
         }
         std::string_view name = *statName;
         if (IsCutName(name)) {
-            // The cut name lives in the stat reader's buffer, so the command line has its own.
-            const Completion completed =
-                CompleteCutName(rootFd, pidName, name, linkBuffer, commandLineReader);
+            // The cut name lives in the stat reader's buffer, so completing it has its own.
+            const Completion completed = CompleteCutNameOfProcess(rootFd, pidName, stat.text, name,
+                                                                  linkBuffer, completionReader);
             if (IsShortage(completed.error)) {
                 return false;
             }

@@ -10,8 +10,9 @@ namespace tarnweld::linux_platform {
 
 // The processes of the proc file system: every numeric directory of its root is one, named by
 // the command name of its stat file, or by the full name where the kernel cut it at 15
-// characters. A process that has ended (a zombie not yet reaped included), that ends during the
-// walk, or whose stat cannot be read, is left out.
+// characters, read from a running thread where the first one has ended. A process that has
+// ended (a zombie not yet reaped included), that ends during the walk, or whose stat cannot be
+// read, is left out.
 class ProcWalk : public platform::ProcessSource {
 public:
     explicit ProcWalk(std::string procRoot = "/proc");
@@ -30,7 +31,8 @@ private:
     std::string procRoot;
     // Kept from walk to walk, so that a walk allocates only when a file outgrows its buffer.
     SmallFileReader statReader;
-    SmallFileReader commandLineReader{0};
+    // A thread's stat and the command line, for completing a cut name.
+    SmallFileReader completionReader{0};
 };
 
 }  // namespace tarnweld::linux_platform

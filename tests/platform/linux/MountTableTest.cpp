@@ -172,6 +172,26 @@ TEST_F(MountTableTest, GivesNoLetterToAMountHiddenByAnotherInTheSamePlace) {
     EXPECT_EQ(table.Find('D')->source, "/dev/sdd1");
 }
 
+// A mount made later on a directory above a mount point, on the same mount, hides that mount
+// point and everything mounted on it; a name that only begins alike is another directory.
+TEST_F(MountTableTest, GivesNoLetterToAMountHiddenByALaterMountAboveIt) {
+    const MountTable table = Read(
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "30 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
+        "31 30 8:33 / /media/usb/inner rw - ext4 /dev/sdc1 rw\n"
+        "32 22 8:49 / /mediaplayer rw - ext4 /dev/sdd1 rw\n"
+        "33 22 0:40 / /media rw - tmpfs tmpfs rw\n"
+        "34 33 8:65 / /media/card rw - vfat /dev/sde1 rw\n"
+        "35 22 8:81 / /srv/data rw - ext4 /dev/sdf1 rw\n"
+        "36 35 8:97 / /srv/data/old/disk rw - ext4 /dev/sdg1 rw\n"
+        "37 35 0:41 / /srv/data/old rw - tmpfs tmpfs rw\n");
+
+    EXPECT_EQ(LettersOf(table), (std::vector<Lettered>{{'C', "/", DriveType::Fixed},
+                                                       {'D', "/mediaplayer", DriveType::Fixed},
+                                                       {'E', "/media/card", DriveType::Fixed},
+                                                       {'F', "/srv/data", DriveType::Fixed}}));
+}
+
 // In a chroot the mount holding the root is not listed; C: is still the root, and takes its
 // type and file system from another mount of the same file system where one is listed.
 TEST_F(MountTableTest, GivesCToARootThatIsNoMountPoint) {

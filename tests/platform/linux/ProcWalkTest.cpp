@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/ProcStat.h"
 #include "support/ProcessCollector.h"
 #include "support/TempDirectory.h"
 
@@ -38,17 +39,34 @@ protected:
         dir.Write(relative.string(), std::string(text));
     }
     // A stat line as the kernel writes it, with the state letter and the thread count.
+    static std::string StatLine(std::uint32_t id, std::string_view name, char state, int threads) {
+        const std::string number = std::to_string(id);
+        return number + " (" + std::string(name) + ") " + state + " 1 " + number + " " + number +
+               " 0 -1 4194560 93 0 0 0 0 0 0 0 20 0 " + std::to_string(threads) +
+               " 0 1234 5730304 120\n";
+    }
     void AddProcess(std::uint32_t pid, std::string_view name, char state = 'S', int threads = 1) {
-        const std::string id = std::to_string(pid);
-        Write(fs::path(id) / "stat", id + " (" + std::string(name) + ") " + state + " 1 " + id +
-                                         " " + id + " 0 -1 4194560 93 0 0 0 0 0 0 0 20 0 " +
-                                         std::to_string(threads) + " 0 1234 5730304 120\n");
+        Write(fs::path(std::to_string(pid)) / "stat", StatLine(pid, name, state, threads));
+    }
+    // One of its threads, the first included, in its task folder.
+    void AddThread(std::uint32_t pid, std::uint32_t tid, char state, int threads) {
+        Write(ThreadFolder(pid, tid) / "stat", StatLine(tid, "thread", state, threads));
+    }
+    static fs::path ThreadFolder(std::uint32_t pid, std::uint32_t tid) {
+        return fs::path(std::to_string(pid)) / "task" / std::to_string(tid);
     }
     void AddExe(std::uint32_t pid, const fs::path& target) {
-        fs::create_symlink(target, root / std::to_string(pid) / "exe");
+        AddExe(fs::path(std::to_string(pid)), target);
+    }
+    void AddExe(const fs::path& folder, const fs::path& target) {
+        fs::create_directories(root / folder);
+        fs::create_symlink(target, root / folder / "exe");
     }
     void AddCommandLine(std::uint32_t pid, std::string_view commandLine) {
-        Write(fs::path(std::to_string(pid)) / "cmdline", commandLine);
+        AddCommandLine(fs::path(std::to_string(pid)), commandLine);
+    }
+    void AddCommandLine(const fs::path& folder, std::string_view commandLine) {
+        Write(folder / "cmdline", commandLine);
     }
 
     Processes Walk() {
@@ -110,6 +128,40 @@ TEST_F(ProcWalkTest, CompletesACutNameFromTheExecutableOrElseTheCommandLine) {
                                  {std::string(kCut), 103},
                                  {"averyveryverylongname", 104},
                                  {"fourteen-chars", 105}}));
+}
+
+// A process whose first thread ended while others run has no executable or command line of
+// its own any more: a running thread's complete its name, and without one the cut name stays.
+TEST_F(ProcWalkTest, CompletesTheCutNameOfAProcessWhoseFirstThreadEndedFromARunningThread) {
+    constexpr std::string_view kCut = "averyveryverylo";
+    AddProcess(200, kCut, 'Z', 3);
+    AddThread(200, 200, 'Z', 3);
+    AddThread(200, 201, 'Z', 3);
+    AddExe(ThreadFolder(200, 201), "/opt/bin/averyveryverylongwrongname");
+    AddThread(200, 202, 'S', 3);
+    AddExe(ThreadFolder(200, 202), "/opt/bin/averyveryverylongname");
+
+    AddProcess(210, kCut, 'Z', 2);
+    AddThread(210, 210, 'Z', 2);
+    AddThread(210, 211, 'R', 2);
+    AddCommandLine(ThreadFolder(210, 211), "/usr/bin/averyveryverylongname\0-x\0"sv);
+
+    AddProcess(220, kCut, 'Z', 2);  // no task folder to read
+
+    AddProcess(230, kCut, 'Z', 2);
+    AddThread(230, 230, 'Z', 2);
+    fs::create_directories(root / ThreadFolder(230, 231));  // ended before its stat was read
+
+    AddProcess(240, kCut, 'Z', 2);
+    AddThread(240, 240, 'Z', 2);
+    AddThread(240, 241, 'S', 2);
+    AddExe(ThreadFolder(240, 241), "/usr/bin/python3.11");
+
+    EXPECT_EQ(Walk(), (Processes{{"averyveryverylongname", 200},
+                                 {"averyveryverylongname", 210},
+                                 {std::string(kCut), 220},
+                                 {std::string(kCut), 230},
+                                 {std::string(kCut), 240}}));
 }
 
 TEST_F(ProcWalkTest, LeavesOutProcessesThatHaveEnded) {
@@ -185,8 +237,12 @@ char StateOf(pid_t pid) {
 }
 
 // A child that has ended but is not reaped is no process of the walk; a child whose first
-// thread ended while another runs is one.
+// thread ended while another runs is one, under its full name: this program's name is longer
+// than the kernel keeps.
 TEST(ProcWalkOnThisMachine, LeavesOutAZombieChildButNotAProcessWhoseFirstThreadEnded) {
+    const std::string ownName = fs::read_symlink("/proc/self/exe").filename().string();
+    ASSERT_GT(ownName.size(), kCutNameLength);
+
     const pid_t zombie = fork();
     ASSERT_GE(zombie, 0);
     if (zombie == 0) {
@@ -232,6 +288,10 @@ TEST(ProcWalkOnThisMachine, LeavesOutAZombieChildButNotAProcessWhoseFirstThreadE
     EXPECT_EQ(threadedState, 'Z');
     EXPECT_FALSE(collector.Has(static_cast<std::uint32_t>(zombie)));
     EXPECT_TRUE(collector.Has(static_cast<std::uint32_t>(threaded)));
+    EXPECT_NE(std::find(collector.found.begin(), collector.found.end(),
+                        std::pair(ownName, static_cast<std::uint32_t>(threaded))),
+              collector.found.end())
+        << ::testing::PrintToString(collector.found);
 }
 
 }  // namespace
