@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "ui/win32/ConsoleStop.h"
 #include "ui/win32/StandardStreams.h"
@@ -52,6 +55,29 @@ TEST(ConsoleStopTest, TheConsoleClosingStopsAndHoldsTheProgramUntilTheStopIsDone
     EXPECT_FALSE(returned) << "the handler let the system end the program before the stop ran";
     stop.reset();
     EXPECT_TRUE(handler.get());
+}
+
+// Passes Ctrl-C on as the console closing, the way the system calls a handler: on its own
+// thread, with its lock held. Wine sends no close event of its own.
+BOOL WINAPI CtrlCAsClose(DWORD event) {
+    return event == CTRL_C_EVENT && ConsoleStop::OnConsoleEvent(CTRL_CLOSE_EVENT) ? TRUE : FALSE;
+}
+
+TEST(ConsoleStopTest, TheStopEndsWhileTheSystemHoldsTheHandlerOfTheClosingConsole) {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    auto stop = std::make_unique<ConsoleStop>();
+    // The handler added last is called first.
+    ASSERT_TRUE(SetConsoleCtrlHandler(CtrlCAsClose, TRUE));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    ASSERT_TRUE(stop->WaitForStop(10'000));
+    // On a thread that owns the stop, so that a stop that never ends leaves nothing behind.
+    std::packaged_task<void()> end([owned = std::move(stop)]() mutable { owned.reset(); });
+    auto ended = end.get_future();
+    std::thread(std::move(end)).detach();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the stop waits for the system's lock, which the handler holds waiting for the stop";
+    EXPECT_TRUE(SetConsoleCtrlHandler(CtrlCAsClose, FALSE));
 }
 
 // Restores the standard output handle as it was.
