@@ -35,6 +35,11 @@ WriteOutcome WriteSome(HANDLE handle, std::string_view text) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         return {WriteOutcome::Kind::Gone, 0, "no handle"};
     }
+    // An empty write reaches a pipe's reader as a read of nothing, which readers take for the
+    // end of the output.
+    if (text.empty()) {
+        return {WriteOutcome::Kind::Written, 0, {}};
+    }
     const auto size = static_cast<DWORD>(std::min<std::size_t>(text.size(), MAXDWORD));
     DWORD written = 0;
     if (WriteFile(handle, text.data(), size, &written, nullptr)) {

@@ -116,5 +116,35 @@ TEST(StandardStreamsTest, WritesAreWrittenGoneOrFailingAsTheOutputIs) {
     }
 }
 
+// A read that waits in the pipe from the start, so that whatever the writes do reaches it.
+TEST(StandardStreamsTest, AnEmptyTextReachesNoReader) {
+    const std::wstring name =
+        L"\\\\.\\pipe\\tarnweld-test-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE readEnd =
+        CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(readEnd, INVALID_HANDLE_VALUE);
+    const HANDLE writeEnd =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writeEnd, INVALID_HANDLE_VALUE);
+    OVERLAPPED reading{};
+    reading.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    char buffer[16] = {};
+    DWORD read = 0;
+    ASSERT_FALSE(ReadFile(readEnd, buffer, sizeof buffer, &read, &reading));
+    ASSERT_EQ(GetLastError(), DWORD{ERROR_IO_PENDING});
+    {
+        const StandardOutputScope scope(writeEnd);
+        const LogOutput::Sink sink = StandardHandleSink(StandardStream::Output);
+        EXPECT_EQ(sink({}).kind, WriteOutcome::Kind::Written);
+        EXPECT_EQ(sink("x\n").kind, WriteOutcome::Kind::Written);
+    }
+    ASSERT_TRUE(GetOverlappedResult(readEnd, &reading, &read, TRUE));
+    EXPECT_EQ(std::string(buffer, read), "x\n") << "the reader was woken by the empty text";
+    CloseHandle(reading.hEvent);
+    CloseHandle(writeEnd);
+    CloseHandle(readEnd);
+}
+
 }  // namespace
 }  // namespace tarnweld::ui
