@@ -146,5 +146,31 @@ TEST(StandardStreamsTest, AnEmptyTextReachesNoReader) {
     CloseHandle(readEnd);
 }
 
+// The console of the test's own takes bytes in a code page that is not UTF-8: only characters
+// written as characters show as they are.
+TEST(StandardStreamsTest, AConsoleShowsTheCharactersOfTheText) {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE);
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &before));
+    const std::string text = "tw-\xc3\xbc\xe2\x9c\x93\xd0\xb6";  // tw-ü✓ж
+    {
+        const StandardOutputScope scope(console);
+        const WriteOutcome written = StandardHandleSink(StandardStream::Output)(text);
+        EXPECT_EQ(written.kind, WriteOutcome::Kind::Written);
+        EXPECT_EQ(written.bytes, text.size());
+    }
+    std::wstring shown(6, L'\0');
+    DWORD read = 0;
+    ASSERT_TRUE(
+        ReadConsoleOutputCharacterW(console, shown.data(), 6, before.dwCursorPosition, &read));
+    EXPECT_EQ(shown, L"tw-\u00fc\u2713\u0436");
+    CloseHandle(console);
+}
+
 }  // namespace
 }  // namespace tarnweld::ui
