@@ -1,5 +1,7 @@
 #include "platform/windows/ProcessStatusWalk.h"
 
+#include <string>
+
 #include <windows.h>
 
 #include "platform/windows/Handle.h"
@@ -15,7 +17,24 @@ using EnumProcessModulesFunction = BOOL WINAPI(HANDLE process, HMODULE* modules,
 using ModuleNameFunction = DWORD WINAPI(HANDLE process, HMODULE module, LPSTR name, DWORD size);
 
 constexpr DWORD kProcessAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
-constexpr std::size_t kModuleHandles = 1024;
+
+// The longest path the system takes: 32,767 UTF-16 units, each at most three bytes of UTF-8.
+constexpr std::size_t kLongestName = 3 * 32'767;
+
+// The executable's full path; empty where it cannot be read. A name that fills the buffer may
+// have been cut, perhaps without its terminating zero: it is read again into a larger one.
+std::string FullName(ModuleNameFunction& fileName, HANDLE process, HMODULE module) {
+    std::string name;
+    for (std::size_t size = MAX_PATH; size / 2 <= kLongestName; size *= 2) {
+        name.resize(size);
+        const DWORD length = fileName(process, module, name.data(), static_cast<DWORD>(size));
+        if (length + std::size_t{1} < size) {
+            name.resize(length);
+            return name;
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -57,17 +76,16 @@ bool ProcessStatusWalk::Walk(platform::ProcessVisitor& visitor) const {
             continue;
         }
         // The first module is the executable's.
-        HMODULE modules[kModuleHandles] = {};
+        HMODULE executable = nullptr;
         DWORD needed = 0;
-        if (!enumModules(process.get(), modules, sizeof modules, &needed)) {
+        if (!enumModules(process.get(), &executable, sizeof executable, &needed)) {
             continue;
         }
-        char name[MAX_PATH] = {};
-        const DWORD length = fileName(process.get(), modules[0], name, MAX_PATH);
-        if (length == 0) {
+        const std::string name = FullName(*fileName, process.get(), executable);
+        if (name.empty()) {
             continue;
         }
-        if (!visitor.OnProcessFound({name, length}, id)) {
+        if (!visitor.OnProcessFound(name, id)) {
             break;
         }
     }

@@ -38,10 +38,11 @@ bool WalkToolHelp(platform::ProcessVisitor& visitor) {
     }
     do {
         if (!visitor.OnProcessFound(entry.szExeFile, entry.th32ProcessID)) {
-            break;
+            return true;
         }
     } while (next(snapshot.get(), &entry));
-    return true;
+    // Only the end of the list ends a walk that read it whole.
+    return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 }  // namespace tarnweld::windows_platform

@@ -13,6 +13,8 @@ namespace tarnweld::windows_platform {
 namespace {
 
 // NT 4.0 and earlier NT lack the tool-help functions; Windows 95 to ME and NT 5.0 on have them.
+// A 64-bit program meets the old path only where the system calls itself NT 4.0 for it, as Wine
+// does when its settings give that program the version.
 bool IsOldNt() {
     OSVERSIONINFOA version{};
     version.dwOSVersionInfoSize = sizeof version;

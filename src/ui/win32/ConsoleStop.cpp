@@ -46,9 +46,11 @@ ConsoleStop::ConsoleStop() {
     SetConsoleCtrlHandler(HandleConsoleEvent, TRUE);
 }
 
+// The system holds a lock while a handler runs, and taking the handler away needs that lock:
+// a handler waiting for the stop is let go first. One that runs after that returns at once.
 ConsoleStop::~ConsoleStop() {
-    SetConsoleCtrlHandler(HandleConsoleEvent, FALSE);
     SetEvent(Shared().finished.get());
+    SetConsoleCtrlHandler(HandleConsoleEvent, FALSE);
 }
 
 bool ConsoleStop::WaitForStop(int timeoutMilliseconds) {

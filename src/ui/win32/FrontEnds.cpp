@@ -1,6 +1,7 @@
 #include "ui/FrontEnd.h"
 
 #include <memory>
+#include <utility>
 
 #include "ui/stream/StreamBackend.h"
 #include "ui/win32/ConsoleStop.h"
@@ -12,9 +13,11 @@ namespace tarnweld::ui {
 namespace {
 
 std::unique_ptr<Backend> StartStream() {
-    return std::make_unique<StreamBackend>(
-        StandardHandleSink(StandardStream::Output), StandardHandleSink(StandardStream::Error),
-        IsConsole(StandardStream::Output), std::make_unique<ConsoleStop>());
+    // First: a Windows program's standard handles are there only once it joined the console.
+    auto stop = std::make_unique<ConsoleStop>();
+    return std::make_unique<StreamBackend>(StandardHandleSink(StandardStream::Output),
+                                           StandardHandleSink(StandardStream::Error),
+                                           IsConsole(StandardStream::Output), std::move(stop));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/win32/WideText.h"
+
 #include <windows.h>
 
 namespace tarnweld::ui {
@@ -31,30 +33,57 @@ std::string Describe(DWORD error) {
                              : described + " (error " + std::to_string(error) + ")";
 }
 
-WriteOutcome WriteSome(HANDLE handle, std::string_view text) {
+WriteOutcome Failed(DWORD error) {
+    return {IsGoneForGood(error) ? WriteOutcome::Kind::Gone : WriteOutcome::Kind::Failing, 0,
+            Describe(error)};
+}
+
+bool IsConsoleHandle(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// A console takes its bytes in its own code page, seldom UTF-8; its characters it takes as they
+// are. The line is written whole or not at all.
+WriteOutcome WriteToConsole(HANDLE console, std::string_view text) {
+    const std::wstring wide = ToUtf16(text);
+    DWORD written = 0;
+    if (WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
+        return {WriteOutcome::Kind::Written, text.size(), {}};
+    }
+    return Failed(GetLastError());
+}
+
+WriteOutcome WriteSome(HANDLE handle, bool console, std::string_view text) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         return {WriteOutcome::Kind::Gone, 0, "no handle"};
+    }
+    // An empty write reaches a pipe's reader as a read of nothing, which readers take for the
+    // end of the output.
+    if (text.empty()) {
+        return {WriteOutcome::Kind::Written, 0, {}};
+    }
+    if (console) {
+        return WriteToConsole(handle, text);
     }
     const auto size = static_cast<DWORD>(std::min<std::size_t>(text.size(), MAXDWORD));
     DWORD written = 0;
     if (WriteFile(handle, text.data(), size, &written, nullptr)) {
         return {WriteOutcome::Kind::Written, written, {}};
     }
-    const DWORD error = GetLastError();
-    return {IsGoneForGood(error) ? WriteOutcome::Kind::Gone : WriteOutcome::Kind::Failing, 0,
-            Describe(error)};
+    return Failed(GetLastError());
 }
 
 }  // namespace
 
 LogOutput::Sink StandardHandleSink(StandardStream stream) {
     const HANDLE handle = HandleOf(stream);
-    return [handle](std::string_view text) { return WriteSome(handle, text); };
+    const bool console = IsConsoleHandle(handle);
+    return [handle, console](std::string_view text) { return WriteSome(handle, console, text); };
 }
 
 bool IsConsole(StandardStream stream) {
-    DWORD mode = 0;
-    return GetConsoleMode(HandleOf(stream), &mode) != 0;
+    return IsConsoleHandle(HandleOf(stream));
 }
 
 }  // namespace tarnweld::ui

@@ -1,7 +1,10 @@
 #include "ui/win32/WindowBackend.h"
 
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -23,9 +26,8 @@ using LoadedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryRel
 
 class WindowBackend final : public Backend {
 public:
-    // The rich-edit library: its control class "RICHEDIT" is the class of every pane. A library
-    // that does not load leaves a dialog that cannot be made, which ends the program quietly.
-    WindowBackend() : richEdit(LoadLibraryW(L"RICHED32.DLL")) {
+    // The rich-edit library: its control class "RICHEDIT" is the class of every pane.
+    explicit WindowBackend(LoadedLibrary richEditLibrary) : richEdit(std::move(richEditLibrary)) {
         const INITCOMMONCONTROLSEX toolTips{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
         InitCommonControlsEx(&toolTips);
     }
@@ -35,12 +37,30 @@ public:
     }
 
     std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override {
-        return std::make_unique<WindowDialog>(dialog);
+        return std::make_unique<WindowDialog>(dialog, failure);
+    }
+
+    int Finish() override {
+        if (!failure->error) {
+            return EXIT_SUCCESS;
+        }
+        std::cerr << "tarnweld: the window could not be made (error " << *failure->error << ")\n";
+        return EXIT_FAILURE;
     }
 
 private:
     LoadedLibrary richEdit;
+    const std::shared_ptr<DialogFailure> failure = std::make_shared<DialogFailure>();
 };
+
+// Without the rich-edit library no dialog can be made: the front-end does not start.
+std::unique_ptr<Backend> StartWindow() {
+    LoadedLibrary richEdit(LoadLibraryW(L"RICHED32.DLL"));
+    if (!richEdit) {
+        return nullptr;
+    }
+    return std::make_unique<WindowBackend>(std::move(richEdit));
+}
 
 // A window that cannot be made here (no desktop, as under Wine without a display) leaves the
 // choice to the other front-ends.
@@ -58,7 +78,7 @@ Fit ProbeDesktop(bool) {
 }  // namespace
 
 FrontEnd WindowFrontEnd() {
-    return {"window", ProbeDesktop, [] { return std::make_unique<WindowBackend>(); }};
+    return {"window", ProbeDesktop, StartWindow};
 }
 
 }  // namespace tarnweld::ui

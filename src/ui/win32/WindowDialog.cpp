@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include <windows.h>
 
@@ -39,7 +40,8 @@ HWND CreateToolTips(HWND dialog) {
 
 }  // namespace
 
-WindowDialog::WindowDialog(const DialogTemplate& dialog) : dialogTemplate(dialog) {}
+WindowDialog::WindowDialog(const DialogTemplate& dialog, std::shared_ptr<DialogFailure> failure)
+    : dialogTemplate(dialog), failed(std::move(failure)) {}
 
 WindowDialog::~WindowDialog() = default;
 
@@ -94,6 +96,9 @@ int WindowDialog::RunModal(DialogEvents& dialogEvents) {
     const INT_PTR result =
         DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialogTemplate.id), nullptr,
                         DialogProcedure, reinterpret_cast<LPARAM>(this));
+    if (result == -1) {
+        failed->error = GetLastError();
+    }
     Close();
     events = nullptr;
     return static_cast<int>(result);

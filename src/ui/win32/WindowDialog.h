@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ struct HWND__;
 
 namespace tarnweld::ui {
 
+// Where the dialogs of one window front-end note the system's error when a dialog could not be
+// made; shared, as a dialog may outlive the front-end.
+struct DialogFailure {
+    std::optional<unsigned long> error;
+};
+
 // A modal dialog made by the system from the program's dialog resource of the template's id;
 // its controls are rich-edit controls. They exist while the dialog runs, from the moment it
 // calls OnInitDialog on. The dialog's own keys and the close box come to it as the system sends
@@ -21,7 +28,7 @@ namespace tarnweld::ui {
 // box as WM_CLOSE.
 class WindowDialog final : public DialogWindow {
 public:
-    explicit WindowDialog(const DialogTemplate& dialog);
+    WindowDialog(const DialogTemplate& dialog, std::shared_ptr<DialogFailure> failure);
     ~WindowDialog() override;
 
     PaneWindow* Control(int id) override;
@@ -48,6 +55,7 @@ private:
     void Close();
 
     DialogTemplate dialogTemplate;
+    std::shared_ptr<DialogFailure> failed;
     DialogEvents* events = nullptr;
     HWND__* window = nullptr;
     HWND__* toolTips = nullptr;  // owned by the window, which destroys it

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "WindowsTesting.h"
@@ -21,10 +22,19 @@ using windows_testing::OutputPipe;
 using windows_testing::TempFolder;
 using windows_testing::TestProgramsFolder;
 
-// Names a watched program may have: letter case, blanks and brackets, letters beyond ASCII.
-const std::vector<std::string> kHelperNames = {"tw-watched.exe", "TW-Upper.EXE",
-                                               "tw blank (1) & more.exe",
-                                               "tw-\xc3\xbcn\xc3\xaf\xe2\x9c\x93\xd0\xb6.exe"};
+std::string Repeated(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// Names a watched program may have: letter case, blanks and brackets, letters beyond ASCII, and
+// one that makes its full path longer than MAX_PATH bytes in UTF-8, though not in UTF-16.
+const std::vector<std::string> kHelperNames = {
+    "tw-watched.exe", "TW-Upper.EXE", "tw blank (1) & more.exe",
+    "tw-\xc3\xbcn\xc3\xaf\xe2\x9c\x93\xd0\xb6.exe", "tw-" + Repeated("\xe2\x9c\x93", 70) + ".exe"};
 
 std::string SleeperPath() {
     return TestProgramsFolder() + "tarnweld_test_sleeper.exe";
