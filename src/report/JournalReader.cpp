@@ -1,0 +1,178 @@
+#include "report/JournalReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <systemd/sd-journal.h>
+
+#include "report/EntryFields.h"
+#include "shell/EventFields.h"
+
+namespace tarnweld::report {
+namespace {
+
+constexpr std::size_t kProgressEvery = 4096;
+
+// A field's value; the name must end in a NUL, as the constants' literals do. The value stays
+// valid until the next field is asked for.
+std::optional<std::string_view> Field(sd_journal* journal, std::string_view name) {
+    const void* data = nullptr;
+    std::size_t length = 0;
+    if (sd_journal_get_data(journal, name.data(), &data, &length) < 0) {
+        return std::nullopt;
+    }
+    return FieldValue({static_cast<const char*>(data), length}, name);
+}
+
+// The field's value read by parse; nullopt when the field is missing or parse refuses it.
+template <typename Parse>
+auto ParsedField(sd_journal* journal, std::string_view name, Parse parse)
+    -> decltype(parse(std::string_view())) {
+    const auto value = Field(journal, name);
+    return value ? parse(*value) : std::nullopt;
+}
+
+std::string Match(std::string_view event) {
+    std::string match(kEventField);
+    match += '=';
+    match += event;
+    return match;
+}
+
+// The names of one kind (computers or programs): interned, and whether each passes its filter,
+// decided once for each name.
+class NameSide {
+public:
+    NameSide(const NameFilter& wanted, NameTable& names) : filter(wanted), table(names) {}
+
+    bool Passes(std::string_view name, NameId& id) {
+        id = table.Intern(name);
+        if (id == passes.size()) {
+            passes.push_back(filter.Passes(name));
+        }
+        return passes[id];
+    }
+
+private:
+    const NameFilter& filter;
+    NameTable& table;
+    std::vector<bool> passes;
+};
+
+enum class EntryUse { Kept, Filtered, Unusable };
+
+void ReadOrigin(sd_journal* journal, std::uint64_t realtime, EntryOrigin& origin) {
+    sd_id128_t boot{};
+    std::uint64_t monotonic = 0;
+    if (sd_journal_get_monotonic_usec(journal, &monotonic, &boot) >= 0) {
+        std::memcpy(origin.bootId.data(), boot.bytes, sizeof boot.bytes);
+        origin.monotonic = monotonic;
+    }
+    origin.realtime = realtime;
+}
+
+// Each field is used before the next is asked for: a compressed value lives in a buffer that
+// the next call reuses.
+EntryUse ReadEntry(sd_journal* journal, NameSide& computers, NameSide& programs, Event& event) {
+    const auto kind = ParsedField(journal, kEventField, ParseEventKind);
+    const auto pid = ParsedField(journal, kPidField, ParsePid);
+    std::uint64_t realtime = 0;
+    if (!kind || !pid || sd_journal_get_realtime_usec(journal, &realtime) < 0) {
+        return EntryUse::Unusable;
+    }
+    ReadOrigin(journal, realtime, event.origin);
+    event.isStart = *kind == EventKind::Start;
+    event.pid = *pid;
+    event.time = static_cast<Seconds>(realtime / 1000000);
+    if (!event.isStart) {
+        const auto run = ParsedField(journal, kRunSecondsField, ParseRunSeconds);
+        if (!run || *run > event.time) {
+            return EntryUse::Unusable;
+        }
+        event.runSeconds = *run;
+    }
+    const auto program = Field(journal, kProgramField);
+    if (!program || program->empty()) {
+        return EntryUse::Unusable;
+    }
+    const bool programPasses = programs.Passes(*program, event.program);
+    const auto computer = Field(journal, kComputerField);
+    if (!computer) {
+        return EntryUse::Unusable;
+    }
+    const bool computerPasses = computers.Passes(*computer, event.computer);
+    return programPasses && computerPasses ? EntryUse::Kept : EntryUse::Filtered;
+}
+
+}  // namespace
+
+void JournalReader::Closer::operator()(sd_journal* opened) const {
+    sd_journal_close(opened);
+}
+
+std::optional<JournalReader> JournalReader::Open(const JournalChoice& choice, std::string& error) {
+    sd_journal* opened = nullptr;
+    int result = 0;
+    if (choice.directory) {
+        result = sd_journal_open_directory(&opened, choice.directory->c_str(), 0);
+    } else if (!choice.files.empty()) {
+        std::vector<const char*> paths;
+        for (const std::string& file : choice.files) {
+            paths.push_back(file.c_str());
+        }
+        paths.push_back(nullptr);
+        result = sd_journal_open_files(&opened, paths.data(), 0);
+    } else {
+        result = sd_journal_open(&opened, 0);
+    }
+    if (result < 0) {
+        error = std::strerror(-result);
+        return std::nullopt;
+    }
+    JournalReader reader(opened);
+    for (const std::string_view event : {kStartEvent, kStopEvent}) {
+        const std::string match = Match(event);
+        result = sd_journal_add_match(opened, match.data(), match.size());
+        if (result < 0) {
+            error = std::strerror(-result);
+            return std::nullopt;
+        }
+    }
+    return reader;
+}
+
+ReadCounts JournalReader::Read(const NameFilter& computerFilter, const NameFilter& programFilter,
+                               NameTable& computers, NameTable& programs, const EventSink& events,
+                               const ProgressSink& progress) {
+    sd_journal* const j = journal.get();
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    sd_journal_get_cutoff_realtime_usec(j, &first, &last);
+    const double span = last > first ? static_cast<double>(last - first) : 1.0;
+    NameSide computerSide(computerFilter, computers);
+    NameSide programSide(programFilter, programs);
+    ReadCounts counts;
+    sd_journal_seek_head(j);
+    int next = 0;
+    while ((next = sd_journal_next(j)) > 0) {
+        ++counts.entries;
+        Event event;
+        const EntryUse use = ReadEntry(j, computerSide, programSide, event);
+        counts.unusable += use == EntryUse::Unusable ? 1 : 0;
+        if (use == EntryUse::Kept) {
+            events(event);
+        }
+        if (counts.entries % kProgressEvery == 0) {
+            std::uint64_t reached = first;
+            sd_journal_get_realtime_usec(j, &reached);
+            progress(static_cast<double>(reached - std::min(reached, first)) / span,
+                     counts.entries);
+        }
+    }
+    counts.failure = next < 0 ? next : 0;
+    return counts;
+}
+
+}  // namespace tarnweld::report

@@ -1,0 +1,24 @@
+#include "report/NameFilter.h"
+
+#include <algorithm>
+
+#include "platform/linux/CaseFold.h"
+
+namespace tarnweld::report {
+
+NameFilter::NameFilter(const std::vector<std::string>& wanted) {
+    for (const std::string& name : wanted) {
+        linux_platform::FoldCase(name, keys.emplace_back());
+    }
+}
+
+bool NameFilter::Passes(std::string_view name) const {
+    if (keys.empty()) {
+        return true;
+    }
+    std::string key;
+    linux_platform::FoldCase(name, key);
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace tarnweld::report

@@ -1,0 +1,169 @@
+#include "report/ReportOptions.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tarnweld::report {
+namespace {
+
+std::optional<GroupField> GroupFieldNamed(std::string_view name) {
+    if (name == "computer") {
+        return GroupField::Computer;
+    }
+    if (name == "program") {
+        return GroupField::Program;
+    }
+    if (name == "day") {
+        return GroupField::Day;
+    }
+    return std::nullopt;
+}
+
+// "day,program": each field once, at least one.
+std::optional<std::vector<GroupField>> ParseGroupBy(std::string_view text) {
+    std::vector<GroupField> fields;
+    for (;;) {
+        const std::size_t comma = std::min(text.find(','), text.size());
+        const auto field = GroupFieldNamed(text.substr(0, comma));
+        if (!field || std::find(fields.begin(), fields.end(), *field) != fields.end()) {
+            return std::nullopt;
+        }
+        fields.push_back(*field);
+        if (comma == text.size()) {
+            return fields;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// Takes the value of an option, given as "--name=value" or as the next argument.
+class ArgumentWalk {
+public:
+    explicit ArgumentWalk(std::span<const std::string> given) : arguments(given) {}
+
+    bool Done() const { return next >= arguments.size(); }
+    std::string_view Take() { return arguments[next++]; }
+    std::optional<std::string> Value(std::string_view& option) {
+        if (const std::size_t equals = option.find('='); equals != std::string_view::npos) {
+            std::string value(option.substr(equals + 1));
+            option = option.substr(0, equals);
+            return value;
+        }
+        if (Done()) {
+            return std::nullopt;
+        }
+        return std::string(Take());
+    }
+
+private:
+    std::span<const std::string> arguments;
+    std::size_t next = 1;
+};
+
+bool IsValued(std::string_view option) {
+    const std::string_view name = option.substr(0, option.find('='));
+    for (const std::string_view valued : {"-D", "--directory", "--file", "--since", "--until",
+                                          "--computer", "--program", "--by", "--html"}) {
+        if (name == valued) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An option that takes a value; false when the value is wrong.
+bool TakeValued(std::string_view option, std::string value, ReportOptions& options) {
+    if (option == "-D" || option == "--directory") {
+        options.journals.directory = std::move(value);
+    } else if (option == "--file") {
+        options.journals.files.push_back(std::move(value));
+    } else if (option == "--since") {
+        options.since = std::move(value);
+    } else if (option == "--until") {
+        options.until = std::move(value);
+    } else if (option == "--computer") {
+        options.computers.push_back(std::move(value));
+    } else if (option == "--program") {
+        options.programs.push_back(std::move(value));
+    } else if (option == "--html") {
+        options.htmlFile = std::move(value);
+    } else {
+        const auto fields = ParseGroupBy(value);
+        if (!fields) {
+            return false;
+        }
+        options.groupBy = *fields;
+    }
+    return true;
+}
+
+bool TakeFlag(std::string_view option, ReportOptions& options) {
+    if (option == "--csv") {
+        options.format = OutputFormat::Csv;
+    } else if (option == "--json") {
+        options.format = OutputFormat::Json;
+    } else if (option == "--local") {
+        options.local = true;
+    } else if (option == "--sessions") {
+        options.listSessions = true;
+    } else if (option == "-h" || option == "--help") {
+        options.help = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arguments,
+                                                std::string& error) {
+    ReportOptions options;
+    ArgumentWalk walk(arguments);
+    while (!walk.Done()) {
+        std::string_view option = walk.Take();
+        if (IsValued(option)) {
+            auto value = walk.Value(option);
+            if (!value) {
+                error = std::string(option) + " needs a value";
+                return std::nullopt;
+            }
+            if (!TakeValued(option, *value, options)) {
+                error = "--by takes computer, program and day, each at most once: " + *value;
+                return std::nullopt;
+            }
+        } else if (!TakeFlag(option, options)) {
+            error = "unknown option: " + std::string(option);
+            return std::nullopt;
+        }
+    }
+    if (options.journals.directory && !options.journals.files.empty()) {
+        error = "-D and --file cannot be used together";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string ReportUsage() {
+    return "Usage: tarnweld-report [OPTION]...\n"
+           "Sums up the starts and stops that tarnweld logged to the journal: sessions, run\n"
+           "time and peak concurrent instances for each program, computer or day.\n"
+           "\n"
+           "  -D, --directory DIR   read the journal files in DIR (e.g. a collector's)\n"
+           "      --file FILE       read FILE (may be given more than once)\n"
+           "      --since WHEN      from WHEN: 2026-12-17, 2026-12-17 08:30[:00], today,\n"
+           "                        yesterday (UTC, or local with --local; Z means UTC)\n"
+           "      --until WHEN      up to WHEN (default: now)\n"
+           "      --computer NAME   only this computer (repeatable; letter case ignored)\n"
+           "      --program NAME    only this program (repeatable; letter case ignored)\n"
+           "      --by FIELDS       group by computer, program, day, in the order given\n"
+           "                        (default: program)\n"
+           "      --local           days and times in the local time zone, not UTC\n"
+           "      --sessions        list every session instead of the figures\n"
+           "      --csv             CSV (RFC 4180) instead of a table\n"
+           "      --json            one JSON document instead of a table\n"
+           "      --html FILE       also write a page with the tables and a timeline\n"
+           "  -h, --help            show this help\n";
+}
+
+}  // namespace tarnweld::report

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "report/JournalReader.h"
+#include "report/UsageTable.h"
+
+namespace tarnweld::report {
+
+enum class OutputFormat { Table, Csv, Json };
+
+// The command line of tarnweld-report, as given; times are read later, against the clock.
+struct ReportOptions {
+    JournalChoice journals;
+    std::optional<std::string> since;
+    std::optional<std::string> until;
+    std::vector<std::string> computers;
+    std::vector<std::string> programs;
+    std::vector<GroupField> groupBy{GroupField::Program};
+    bool local = false;
+    bool listSessions = false;
+    OutputFormat format = OutputFormat::Table;
+    std::optional<std::string> htmlFile;
+    bool help = false;
+};
+
+// The options of arguments (the program's name first); nullopt and the reason in error when
+// they are not understood.
+std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arguments,
+                                                std::string& error);
+
+// What --help prints.
+std::string ReportUsage();
+
+}  // namespace tarnweld::report

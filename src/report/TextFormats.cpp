@@ -1,0 +1,178 @@
+#include "report/TextFormats.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "report/ReportCells.h"
+#include "ui/EscapedText.h"
+
+namespace tarnweld::report {
+namespace {
+
+// Names are valid UTF-8 once escaped: a column is as wide as its code points.
+std::size_t Width(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+    }));
+}
+
+std::string CsvCell(std::string_view cell) {
+    std::string text;
+    if (!cell.empty() &&
+        std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos) {
+        text += '\'';
+    }
+    text += cell;
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
+// Escaped names hold no control character; quotes and backslashes remain.
+std::string JsonString(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string JsonTime(const std::optional<Seconds>& time) {
+    return time ? JsonString(IsoUtcText(*time)) : "null";
+}
+
+std::string JsonFigures(const Figures& figures) {
+    return "\"sessions\": " + std::to_string(figures.sessions) +
+           ", \"openSessions\": " + std::to_string(figures.open) +
+           ", \"runSeconds\": " + std::to_string(figures.runTime) +
+           ", \"longestSeconds\": " + std::to_string(figures.longest) +
+           ", \"firstStart\": " + JsonTime(figures.firstStart) +
+           ", \"lastStop\": " + JsonTime(figures.lastStop) +
+           ", \"peakInstances\": " + std::to_string(figures.peak) + ", \"peakReached\": " +
+           JsonTime(figures.sessions > 0 ? std::optional(figures.peakAt) : std::nullopt);
+}
+
+std::string JsonName(const NameTable& names, NameId id) {
+    return JsonString(ui::EscapedText(names.Name(id)));
+}
+
+std::string JsonGroup(const ReportData& report, const UsageRow& row) {
+    std::string text = "{";
+    for (const GroupField field : report.groupBy) {
+        if (field == GroupField::Computer) {
+            text += "\"computer\": " + JsonName(report.computers, row.computer) + ", ";
+        } else if (field == GroupField::Program) {
+            text += "\"program\": " + JsonName(report.programs, row.program) + ", ";
+        } else {
+            text += "\"day\": " + JsonString(report.zone.DateText(row.day)) + ", ";
+        }
+    }
+    return text + JsonFigures(row.figures) + "}";
+}
+
+std::string JsonSession(const ReportData& report, const Session& session) {
+    return "{\"computer\": " + JsonName(report.computers, session.computer) +
+           ", \"program\": " + JsonName(report.programs, session.program) +
+           ", \"pid\": " + std::to_string(session.pid) + ", \"start\": " + JsonTime(session.start) +
+           ", \"stop\": " + JsonTime(session.open ? std::nullopt : std::optional(session.end)) +
+           ", \"runSeconds\": " + std::to_string(session.end - session.start) +
+           ", \"open\": " + (session.open ? "true" : "false") + "}";
+}
+
+template <typename Item, typename Write>
+std::string JsonArray(const std::vector<Item>& items, const Write& write) {
+    std::string text = "[";
+    for (const Item& item : items) {
+        text += text.size() == 1 ? "\n    " : ",\n    ";
+        text += write(item);
+    }
+    return text + (items.empty() ? "]" : "\n  ]");
+}
+
+}  // namespace
+
+std::string SkippedText(const ReportData& report) {
+    std::string text;
+    if (report.counts.unusable > 0) {
+        text += std::to_string(report.counts.unusable) +
+                " entries could not be used (a field missing, or not a number, or absurd) and "
+                "were skipped\n";
+    }
+    if (report.duplicates > 0) {
+        text += std::to_string(report.duplicates) + " entries were read twice and counted once\n";
+    }
+    return text;
+}
+
+std::string TableText(const ReportData& report) {
+    const std::vector<CellRow> rows = ReportCells(report, CellStyle::People);
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const CellRow& row : rows) {
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            widths[column] = std::max(widths[column], Width(row[column]));
+        }
+    }
+    std::string text;
+    for (const CellRow& row : rows) {
+        std::string line;
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            const std::string padding(widths[column] - Width(row[column]), ' ');
+            line += column == 0 ? "" : "  ";
+            line += IsNumberColumn(report, report.listSessions, column) ? padding + row[column]
+                                                                        : row[column] + padding;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + '\n';
+    }
+    return text + SkippedText(report);
+}
+
+std::string JsonText(const ReportData& report) {
+    std::string text = "{\n  \"since\": ";
+    text += JsonTime(report.sinceGiven ? std::optional(report.window.since) : std::nullopt);
+    text += ",\n  \"until\": " + JsonTime(report.window.until);
+    text += ",\n  \"timeZone\": ";
+    text += report.zone.IsLocal() ? "\"local\"" : "\"UTC\"";
+    text += ",\n  \"groupedBy\": [";
+    for (std::size_t i = 0; i < report.groupBy.size(); ++i) {
+        text += (i == 0 ? "\"" : ", \"") + GroupFieldName(report.groupBy[i]) + "\"";
+    }
+    text += "],\n  \"groups\": " +
+            JsonArray(report.rows, [&](const UsageRow& row) { return JsonGroup(report, row); });
+    text += ",\n  \"total\": {" + JsonFigures(report.total) + "}";
+    if (report.listSessions) {
+        text += ",\n  \"sessions\": " + JsonArray(report.sessions, [&](const Session& session) {
+                    return JsonSession(report, session);
+                });
+    }
+    text += ",\n  \"entriesRead\": " + std::to_string(report.counts.entries);
+    text += ",\n  \"unusableEntries\": " + std::to_string(report.counts.unusable);
+    text += ",\n  \"duplicateEntries\": " + std::to_string(report.duplicates);
+    return text + "\n}\n";
+}
+
+std::string CsvText(const ReportData& report) {
+    std::string text;
+    for (const CellRow& row : ReportCells(report, CellStyle::Programs)) {
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            text += column == 0 ? "" : ",";
+            text += CsvCell(row[column]);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace tarnweld::report

@@ -1,0 +1,209 @@
+"""tarnweld-report on real journal files made from fixtures, against answers worked out by
+hand. Times are UTC; every case covers 2026-03-01 and 2026-03-02."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import journal_fixture as jf  # noqa: E402
+from journal_fixture import entry  # noqa: E402
+
+BINARY = None  # set by main() from --binary
+
+
+def z(text):
+    """'03-01 10:00' as the report writes it: '2026-03-01T10:00:00Z'."""
+    return "2026-%sT%s:00Z" % tuple(text.split(" "))
+
+
+def figures(sessions, run, longest, first, last, peak, peak_at, open_=0):
+    return {"sessions": sessions, "openSessions": open_, "runSeconds": run,
+            "longestSeconds": longest, "firstStart": first and z(first),
+            "lastStop": last and z(last), "peakInstances": peak, "peakReached": z(peak_at)}
+
+
+# Each case: the entries, the arguments, then the groups (their names and figures), the total
+# and the count of unusable and of duplicate entries.
+CASES = {
+    "session across midnight, by day": (
+        [entry("2026-03-01 23:00:00", "start", "WS1", "editor", 10),
+         entry("2026-03-02 01:00:00", "stop", "WS1", "editor", 10, 7200)],
+        ["--by", "day,program"],
+        [({"day": "2026-03-01", "program": "editor"},
+          figures(1, 3600, 3600, "03-01 23:00", "03-02 00:00", 1, "03-01 23:00")),
+         ({"day": "2026-03-02", "program": "editor"},
+          figures(1, 3600, 3600, "03-02 00:00", "03-02 01:00", 1, "03-02 00:00"))],
+        figures(1, 7200, 7200, "03-01 23:00", "03-02 01:00", 1, "03-01 23:00"), 0, 0),
+    "missing start: the stop's run time gives it": (
+        [entry("2026-03-01 12:00:00", "stop", "WS1", "editor", 10, 1800)],
+        [],
+        [({"program": "editor"},
+          figures(1, 1800, 1800, "03-01 11:30", "03-01 12:00", 1, "03-01 11:30"))],
+        figures(1, 1800, 1800, "03-01 11:30", "03-01 12:00", 1, "03-01 11:30"), 0, 0),
+    "missing stop: open up to the window's end": (
+        [entry("2026-03-01 10:00:00", "start", "WS1", "editor", 10)],
+        ["--until", "2026-03-01 12:00"],
+        [({"program": "editor"},
+          figures(1, 7200, 7200, "03-01 10:00", None, 1, "03-01 10:00", open_=1))],
+        figures(1, 7200, 7200, "03-01 10:00", None, 1, "03-01 10:00", open_=1), 0, 0),
+    "duplicated entries count once": (
+        [entry("2026-03-01 10:00:00", "start", "WS1", "editor", 10),
+         entry("2026-03-01 10:00:00", "start", "WS1", "editor", 10),
+         entry("2026-03-01 11:00:00", "stop", "WS1", "editor", 10, 3600),
+         entry("2026-03-01 11:00:00", "stop", "WS1", "editor", 10, 3600)],
+        [],
+        [({"program": "editor"},
+          figures(1, 3600, 3600, "03-01 10:00", "03-01 11:00", 1, "03-01 10:00"))],
+        figures(1, 3600, 3600, "03-01 10:00", "03-01 11:00", 1, "03-01 10:00"), 0, 2),
+    "two computers overlapping: peak 2 at the later start": (
+        [entry("2026-03-01 10:00:00", "start", "WS1", "editor", 10),
+         entry("2026-03-01 11:00:00", "start", "WS2", "editor", 10),
+         entry("2026-03-01 12:00:00", "stop", "WS1", "editor", 10, 7200),
+         entry("2026-03-01 13:00:00", "stop", "WS2", "editor", 10, 7200),
+         entry("2026-03-01 14:00:00", "start", "WS1", "editor", 11),
+         entry("2026-03-01 14:30:00", "stop", "WS1", "editor", 11, 1800)],
+        ["--by", "program,computer"],
+        [({"program": "editor", "computer": "WS1"},
+          figures(2, 9000, 7200, "03-01 10:00", "03-01 14:30", 1, "03-01 10:00")),
+         ({"program": "editor", "computer": "WS2"},
+          figures(1, 7200, 7200, "03-01 11:00", "03-01 13:00", 1, "03-01 11:00"))],
+        figures(3, 16200, 7200, "03-01 10:00", "03-01 14:30", 2, "03-01 11:00"), 0, 0),
+    "pid reused after its stop: two sessions": (
+        [entry("2026-03-01 10:00:00", "start", "WS1", "editor", 7),
+         entry("2026-03-01 10:30:00", "stop", "WS1", "editor", 7, 1800),
+         entry("2026-03-01 11:00:00", "start", "WS1", "editor", 7),
+         entry("2026-03-01 11:15:00", "stop", "WS1", "editor", 7, 900)],
+        [],
+        [({"program": "editor"},
+          figures(2, 2700, 1800, "03-01 10:00", "03-01 11:15", 1, "03-01 10:00"))],
+        figures(2, 2700, 1800, "03-01 10:00", "03-01 11:15", 1, "03-01 10:00"), 0, 0),
+    "a window cuts sessions at both ends": (
+        [entry("2026-03-01 08:00:00", "start", "WS1", "editor", 1),
+         entry("2026-03-01 09:00:00", "start", "WS1", "browser", 2),
+         entry("2026-03-01 09:30:00", "stop", "WS1", "editor", 1, 5400),
+         entry("2026-03-01 11:00:00", "stop", "WS1", "browser", 2, 7200),
+         entry("2026-03-01 13:00:00", "start", "WS1", "browser", 3),
+         entry("2026-03-01 15:00:00", "stop", "WS1", "browser", 3, 7200),
+         entry("2026-03-01 16:00:00", "start", "WS1", "browser", 4),
+         entry("2026-03-01 16:10:00", "stop", "WS1", "browser", 4, 600)],
+        ["--since", "2026-03-01 10:00", "--until", "2026-03-01T14:00:00Z"],
+        [({"program": "browser"},
+          figures(2, 7200, 3600, "03-01 10:00", "03-01 14:00", 1, "03-01 10:00"))],
+        figures(2, 7200, 3600, "03-01 10:00", "03-01 14:00", 1, "03-01 10:00"), 0, 0),
+    "unusable entries are skipped and counted": (
+        [entry("2026-03-01 10:00:00", "start", "WS1", "editor", 10),
+         entry("2026-03-01 10:10:00", "stop", "WS1", "editor", "abc", 60),
+         entry("2026-03-01 10:20:00", "stop", "WS1", "editor", 12, "-5"),
+         entry("2026-03-01 10:30:00", "start", "WS1", "editor", 13, drop=["TARNWELD_PROGRAM"]),
+         entry("2026-03-01 10:40:00", "stop", "WS1", "editor", 14, 60,
+               drop=["TARNWELD_RUN_SECONDS"]),
+         entry("2026-03-01 10:50:00", "start", "WS1", "editor", 0),
+         entry("2026-03-01 10:55:00", "stop", "WS1", "editor", 15, 99999999999),
+         entry("2026-03-01 11:00:00", "stop", "WS1", "editor", 10, 3600)],
+        [],
+        [({"program": "editor"},
+          figures(1, 3600, 3600, "03-01 10:00", "03-01 11:00", 1, "03-01 10:00"))],
+        figures(1, 3600, 3600, "03-01 10:00", "03-01 11:00", 1, "03-01 10:00"), 6, 0),
+}
+
+
+class Report(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def journal(self, entries, name="fixture"):
+        path = os.path.join(self.folder, name + ".journal")
+        jf.write_journal(path, entries)
+        return path
+
+    def report(self, files, *arguments, check=True):
+        """The run, its output decoded with line ends as written."""
+        command = [BINARY] + [a for f in files for a in ("--file", f)] + list(arguments)
+        result = subprocess.run(command, capture_output=True, check=check)
+        result.stdout = result.stdout.decode()
+        result.stderr = result.stderr.decode()
+        return result
+
+    def test_fixtures(self):
+        for name, (entries, arguments, groups, total, unusable, duplicates) in CASES.items():
+            with self.subTest(name):
+                path = self.journal(entries)
+                document = json.loads(self.report([path], "--json", *arguments).stdout)
+                found = [({k: g[k] for k in keys}, {k: g[k] for k in total})
+                         for g, keys in ((g, expected[0].keys())
+                                         for g, expected in zip(document["groups"], groups))]
+                self.assertEqual(len(document["groups"]), len(groups))
+                self.assertEqual(found, groups)
+                self.assertEqual(document["total"], total)
+                self.assertEqual(document["unusableEntries"], unusable)
+                self.assertEqual(document["duplicateEntries"], duplicates)
+
+    def test_a_file_given_twice_counts_once(self):
+        path = self.journal(CASES["pid reused after its stop: two sessions"][0])
+        document = json.loads(self.report([path, path], "--json").stdout)
+        self.assertEqual(document["total"]["sessions"], 2)
+        self.assertEqual(document["total"]["runSeconds"], 2700)
+
+    def test_filters_fold_letter_case(self):
+        path = self.journal(CASES["two computers overlapping: peak 2 at the later start"][0])
+        document = json.loads(self.report([path], "--json", "--computer", "ws2",
+                                          "--program", "EDITOR").stdout)
+        self.assertEqual(document["total"]["sessions"], 1)
+        self.assertEqual(document["total"]["runSeconds"], 7200)
+
+    def test_names_are_escaped_and_csv_cells_stay_text(self):
+        path = self.journal([
+            entry("2026-03-01 10:00:00", "start", "WS\x1b[2J", "=HYPERLINK(\"x\")", 1),
+            entry("2026-03-01 10:00:00", "start", "WS1", "a,b\nc", 2),
+            entry("2026-03-01 11:00:00", "stop", "WS1", "a,b\nc", 2, 3600)])
+        table = self.report([path], "--by", "computer,program", "--until", "2026-03-02").stdout
+        self.assertNotIn("\x1b", table)
+        self.assertIn("WS\\x1b[2J", table)
+        lines = self.report([path], "--csv", "--sessions", "--until", "2026-03-02").stdout
+        self.assertIn('\r\nWS\\x1b[2J,"\'=HYPERLINK(""x"")",1,2026-03-01T10:00:00Z,,50400,open\r\n',
+                      lines)
+        self.assertIn('\r\nWS1,"a,b\\x0ac",2,', lines)
+        self.assertTrue(lines.endswith("\r\n"))
+
+    def test_table_lists_the_skipped_entries_at_the_end(self):
+        entries = CASES["unusable entries are skipped and counted"][0]
+        result = self.report([self.journal(entries)])
+        self.assertTrue(result.stdout.splitlines()[-1].startswith("6 entries could not be used"))
+        self.assertEqual(result.stderr, "")
+        csv = self.report([self.journal(entries, "again")], "--csv")
+        self.assertIn("6 entries could not be used", csv.stderr)
+
+    def test_wrong_arguments_are_refused(self):
+        for arguments in (["--since", "2026-02-30"], ["--until", "10:00"], ["--by", "day,day"],
+                          ["--by", "user"], ["--since", "today", "--until", "yesterday"],
+                          ["-D", "/tmp", "--file", "x.journal"], ["--bogus"], ["--since"]):
+            with self.subTest(arguments):
+                result = self.report([], *arguments, check=False)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, "")
+                self.assertIn("tarnweld-report:", result.stderr)
+
+
+def main():
+    global BINARY
+    args = sys.argv[1:]
+    if "--binary" in args:
+        at = args.index("--binary")
+        BINARY = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    if not os.access(jf.REMOTE, os.X_OK):
+        print("SKIP: no %s (Debian package systemd-journal-remote)" % jf.REMOTE)
+        sys.exit(77)
+    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
