@@ -14,12 +14,12 @@
 namespace tarnweld::report {
 namespace {
 
-constexpr int kLabelWidth = 280;
+constexpr int kLabelWidth = 220;
 constexpr int kPlotWidth = 960;
 constexpr int kRowHeight = 24;
 constexpr int kBarHeight = 14;
 constexpr int kAxisHeight = 40;
-constexpr int kTicks = 6;
+constexpr Seconds kMaximumTicks = 8;
 
 constexpr std::string_view kStyle = R"(
 body { font: 14px/1.4 sans-serif; margin: 24px; color: #1d2430; background: #fff; }
@@ -100,7 +100,7 @@ public:
     std::string Svg() const {
         const int height = kAxisHeight + static_cast<int>(rows.size()) * kRowHeight + 10;
         std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\" width=\"" +
-                          std::to_string(kLabelWidth + kPlotWidth + 20) + "\" height=\"" +
+                          std::to_string(kLabelWidth + kPlotWidth + 60) + "\" height=\"" +
                           std::to_string(height) + "\">\n";
         svg +=
             "<defs><pattern id=\"open\" width=\"6\" height=\"6\" "
@@ -133,16 +133,34 @@ private:
 
     static int RowTop(int row) { return kAxisHeight + row * kRowHeight; }
 
+    // Round steps, few enough to leave room for their labels.
+    Seconds TickStep() const {
+        constexpr Seconds kSteps[] = {60,    300,   900,   1800,   3600,   7200,   10800,
+                                      21600, 43200, 86400, 172800, 604800, 2592000};
+        for (const Seconds step : kSteps) {
+            if ((last - first) / step < kMaximumTicks) {
+                return step;
+            }
+        }
+        return std::max<Seconds>(1, (last - first) / kMaximumTicks + 1);
+    }
+
     std::string Axis(int height) const {
         std::string svg;
-        for (int tick = 0; tick <= kTicks; ++tick) {
-            const Seconds time = first + (last - first) * tick / kTicks;
+        const Seconds step = TickStep();
+        std::string shownDate;
+        for (Seconds time = (first + step - 1) / step * step; time <= last; time += step) {
             const std::string x = std::to_string(static_cast<int>(X(time)));
+            const std::string stamp = report.zone.DateTimeText(time);
+            // The date only where it changes.
+            const std::string date = stamp.substr(0, 10);
+            const std::string label =
+                date == shownDate ? stamp.substr(11, 5) : date + " " + stamp.substr(11, 5);
+            shownDate = date;
             svg += "<line class=\"grid\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" +
                    std::to_string(kAxisHeight - 6) + "\" y2=\"" + std::to_string(height) +
                    "\"/><text x=\"" + x + "\" y=\"" + std::to_string(kAxisHeight - 12) +
-                   "\" text-anchor=\"middle\">" + Html(report.zone.DateTimeText(time)) +
-                   "</text>\n";
+                   "\" text-anchor=\"middle\">" + Html(label) + "</text>\n";
         }
         return svg;
     }

@@ -3,6 +3,7 @@ hand. Times are UTC; every case covers 2026-03-01 and 2026-03-02."""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -180,6 +181,37 @@ class Report(unittest.TestCase):
         self.assertEqual(result.stderr, "")
         csv = self.report([self.journal(entries, "again")], "--csv")
         self.assertIn("6 entries could not be used", csv.stderr)
+
+    def test_html_page_in_chromium(self):
+        """The page loads in headless Chromium with no message on its console (a script, a
+        style or a fetch the page's policy refuses would make one), and the page as Chromium
+        built it shows one row for each computer and program and one bar for each session."""
+        chromium = shutil.which("chromium")
+        if not chromium:
+            self.skipTest("no chromium")
+        entries = CASES["two computers overlapping: peak 2 at the later start"][0] + [
+            entry("2026-03-01 15:00:00", "start", "WS2", "<b>browser</b>", 12)]
+        page = os.path.join(self.folder, "report.html")
+        self.report([self.journal(entries)], "--until", "2026-03-01 16:00", "--html", page)
+        result = subprocess.run(
+            [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+             "--no-first-run", "--disable-background-networking", "--disable-component-update",
+             "--disable-sync", "--user-data-dir=" + os.path.join(self.folder, "profile"),
+             "--enable-logging=stderr", "--v=0", "--dump-dom", "file://" + page],
+            capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn(":CONSOLE", result.stderr)
+        dom = result.stdout
+        labels = re.findall(r'<g class="timeline-row"><text[^>]*>([^<]*)</text>', dom)
+        self.assertEqual(labels, ["WS1 \u00b7 editor", "WS2 \u00b7 &lt;b&gt;browser&lt;/b&gt;",
+                                  "WS2 \u00b7 editor"])
+        bars = re.findall(r'<rect class="session( open)?"[^>]*><title>([^<]*)</title>', dom)
+        self.assertEqual(sorted(title.split(":")[0] for _, title in bars),
+                         ["WS1 editor (10)", "WS1 editor (11)", "WS2 &lt;b&gt;browser&lt;/b&gt; (12)",
+                          "WS2 editor (10)"])
+        self.assertEqual([title.split(":")[0] for is_open, title in bars if is_open],
+                         ["WS2 &lt;b&gt;browser&lt;/b&gt; (12)"])
+        self.assertNotIn("<b>", dom)
 
     def test_wrong_arguments_are_refused(self):
         for arguments in (["--since", "2026-02-30"], ["--until", "10:00"], ["--by", "day,day"],
