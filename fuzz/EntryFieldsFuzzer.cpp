@@ -1,0 +1,64 @@
+// The fields of a journal entry as tarnweld-report reads them: any bytes, from any writer.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Require.h"
+#include "report/EntryFields.h"
+#include "shell/EventFields.h"
+
+namespace tarnweld::fuzz {
+namespace {
+
+// Decimal as the monitor writes it: digits, no leading zero, within 32 bits.
+bool IsCanonical(std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           (text.size() == 1 || text.front() != '0') &&
+           std::stoull(std::string(text)) <= 0xFFFFFFFFULL;
+}
+
+void CheckValue(std::string_view value) {
+    const auto seconds = report::ParseRunSeconds(value);
+    Require(seconds.has_value() == IsCanonical(value),
+            "a run time is read exactly when the monitor could have written it");
+    Require(!seconds || std::to_string(*seconds) == value, "a run time reads back as written");
+    const auto pid = report::ParsePid(value);
+    Require(pid.has_value() == (IsCanonical(value) && value != "0"),
+            "a pid is read exactly when it is a number the monitor could have written");
+    const auto kind = report::ParseEventKind(value);
+    Require(kind.has_value() == (value == kStartEvent || value == kStopEvent),
+            "only start and stop are events");
+}
+
+}  // namespace
+}  // namespace tarnweld::fuzz
+
+// The input is the data of one entry's fields, split at NULs.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tarnweld;
+    using namespace tarnweld::fuzz;
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\0'), rest.size());
+        const std::string_view field = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        CheckValue(field);
+        for (const std::string_view name :
+             {kEventField, kProgramField, kPidField, kComputerField, kRunSecondsField}) {
+            const auto value = report::FieldValue(field, name);
+            Require(value.has_value() == (field.size() > name.size() && field.starts_with(name) &&
+                                          field[name.size()] == '='),
+                    "a field is its name, an equals sign and the value");
+            if (value) {
+                Require(value->data() == field.data() + name.size() + 1,
+                        "the value is read in place");
+                CheckValue(*value);
+            }
+        }
+    }
+    return 0;
+}
