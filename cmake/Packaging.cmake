@@ -13,11 +13,13 @@ install(FILES data/icons/hicolor/scalable/apps/tarnweld.svg
 # Debian keeps manual pages compressed, without a time stamp. Made when configuring, so that an
 # install needs no build target of its own.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(manPage ${PROJECT_BINARY_DIR}/tarnweld.1.gz)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS data/tarnweld.1)
-execute_process(COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/data/tarnweld.1
-                OUTPUT_FILE ${manPage} COMMAND_ERROR_IS_FATAL ANY)
-install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(page tarnweld tarnweld-report)
+    set(manPage ${PROJECT_BINARY_DIR}/${page}.1.gz)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS data/${page}.1)
+    execute_process(COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/data/${page}.1
+                    OUTPUT_FILE ${manPage} COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 # Debian's documentation of a package: its licence in Debian's copyright format and its
 # changelog, compressed like the manual page.
@@ -42,7 +44,9 @@ a log line when an instance of a watched program starts and one when it ends,
 with how long it ran and how long the workstation had been without it. Beside
 the log it shows the processor count and speed, physical memory and the free
 space of the system drives, in a window, in a terminal, as a plain stream, or
-as journal entries with the values of each event as fields.")
+as journal entries with the values of each event as fields. tarnweld-report
+turns those entries, of one workstation or a fleet, into sessions, run time
+and peak concurrent instances per program, computer and day.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
