@@ -15,25 +15,6 @@ namespace {
 
 constexpr std::size_t kProgressEvery = 4096;
 
-// A field's value; the name must end in a NUL, as the constants' literals do. The value stays
-// valid until the next field is asked for.
-std::optional<std::string_view> Field(sd_journal* journal, std::string_view name) {
-    const void* data = nullptr;
-    std::size_t length = 0;
-    if (sd_journal_get_data(journal, name.data(), &data, &length) < 0) {
-        return std::nullopt;
-    }
-    return FieldValue({static_cast<const char*>(data), length}, name);
-}
-
-// The field's value read by parse; nullopt when the field is missing or parse refuses it.
-template <typename Parse>
-auto ParsedField(sd_journal* journal, std::string_view name, Parse parse)
-    -> decltype(parse(std::string_view())) {
-    const auto value = Field(journal, name);
-    return value ? parse(*value) : std::nullopt;
-}
-
 std::string Match(std::string_view event) {
     std::string match(kEventField);
     match += '=';
@@ -73,37 +54,58 @@ void ReadOrigin(sd_journal* journal, std::uint64_t realtime, EntryOrigin& origin
     origin.realtime = realtime;
 }
 
-// Each field is used before the next is asked for: a compressed value lives in a buffer that
-// the next call reuses.
+// The fields the report needs, each used as it is met in one pass over the entry's fields: a
+// compressed value lives in a buffer that the next field reuses.
+struct EntryFieldValues {
+    std::optional<EventKind> kind;
+    std::optional<std::uint32_t> pid;
+    std::optional<std::uint32_t> runSeconds;
+    bool hasProgram = false;
+    bool hasComputer = false;
+    bool passes = true;
+};
+
+void TakeField(std::string_view field, NameSide& computers, NameSide& programs,
+               EntryFieldValues& values, Event& event) {
+    if (const auto kind = FieldValue(field, kEventField)) {
+        values.kind = ParseEventKind(*kind);
+    } else if (const auto pid = FieldValue(field, kPidField)) {
+        values.pid = ParsePid(*pid);
+    } else if (const auto run = FieldValue(field, kRunSecondsField)) {
+        values.runSeconds = ParseRunSeconds(*run);
+    } else if (const auto program = FieldValue(field, kProgramField)) {
+        values.hasProgram = !program->empty();
+        values.passes = programs.Passes(*program, event.program) && values.passes;
+    } else if (const auto computer = FieldValue(field, kComputerField)) {
+        values.hasComputer = true;
+        values.passes = computers.Passes(*computer, event.computer) && values.passes;
+    }
+}
+
 EntryUse ReadEntry(sd_journal* journal, NameSide& computers, NameSide& programs, Event& event) {
-    const auto kind = ParsedField(journal, kEventField, ParseEventKind);
-    const auto pid = ParsedField(journal, kPidField, ParsePid);
+    EntryFieldValues values;
+    const void* data = nullptr;
+    std::size_t length = 0;
+    sd_journal_restart_data(journal);
+    while (sd_journal_enumerate_data(journal, &data, &length) > 0) {
+        TakeField({static_cast<const char*>(data), length}, computers, programs, values, event);
+    }
     std::uint64_t realtime = 0;
-    if (!kind || !pid || sd_journal_get_realtime_usec(journal, &realtime) < 0) {
+    if (!values.kind || !values.pid || !values.hasProgram || !values.hasComputer ||
+        sd_journal_get_realtime_usec(journal, &realtime) < 0) {
         return EntryUse::Unusable;
     }
     ReadOrigin(journal, realtime, event.origin);
-    event.isStart = *kind == EventKind::Start;
-    event.pid = *pid;
+    event.isStart = *values.kind == EventKind::Start;
+    event.pid = *values.pid;
     event.time = static_cast<Seconds>(realtime / 1000000);
     if (!event.isStart) {
-        const auto run = ParsedField(journal, kRunSecondsField, ParseRunSeconds);
-        if (!run || *run > event.time) {
+        if (!values.runSeconds || *values.runSeconds > event.time) {
             return EntryUse::Unusable;
         }
-        event.runSeconds = *run;
+        event.runSeconds = *values.runSeconds;
     }
-    const auto program = Field(journal, kProgramField);
-    if (!program || program->empty()) {
-        return EntryUse::Unusable;
-    }
-    const bool programPasses = programs.Passes(*program, event.program);
-    const auto computer = Field(journal, kComputerField);
-    if (!computer) {
-        return EntryUse::Unusable;
-    }
-    const bool computerPasses = computers.Passes(*computer, event.computer);
-    return programPasses && computerPasses ? EntryUse::Kept : EntryUse::Filtered;
+    return values.passes ? EntryUse::Kept : EntryUse::Filtered;
 }
 
 }  // namespace
