@@ -22,7 +22,8 @@ void UsageTable::Add(const Session& session) {
     for (;;) {
         const Seconds day = zone.DayStart(start);
         const Seconds nextDay = zone.NextDayStart(start);
-        if (session.end <= nextDay) {
+        // A local day the C library cannot work out (a time far out of its range) holds the rest.
+        if (session.end <= nextDay || nextDay <= start) {
             AddPart(session, day, start, session.end, session.open);
             return;
         }
