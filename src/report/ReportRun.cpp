@@ -16,6 +16,7 @@
 #include "report/ReportOptions.h"
 #include "report/SessionBuilder.h"
 #include "report/TextFormats.h"
+#include "ui/EscapedText.h"
 
 namespace tarnweld::report {
 namespace {
@@ -58,6 +59,17 @@ std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zon
     return window;
 }
 
+std::string JournalsNamed(const JournalChoice& choice) {
+    if (choice.directory) {
+        return "the journal files in " + ui::EscapedText(*choice.directory);
+    }
+    std::string named = choice.files.size() == 1 ? "the journal file" : "the journal files";
+    for (const std::string& file : choice.files) {
+        named += ' ' + ui::EscapedText(file);
+    }
+    return choice.files.empty() ? "the journal" : named;
+}
+
 std::string FormattedText(const ReportData& report, OutputFormat format) {
     switch (format) {
         case OutputFormat::Csv:
@@ -95,7 +107,7 @@ int ReportRun(std::span<const std::string> arguments) {
     }
     auto reader = JournalReader::Open(options->journals, error);
     if (!reader) {
-        return Fail("cannot open the journal: " + error, EXIT_FAILURE);
+        return Fail("cannot open " + JournalsNamed(options->journals) + ": " + error, EXIT_FAILURE);
     }
 
     NameTable computers;
