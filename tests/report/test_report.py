@@ -83,6 +83,17 @@ CASES = {
         [({"program": "editor"},
           figures(2, 2700, 1800, "03-01 10:00", "03-01 11:15", 1, "03-01 10:00"))],
         figures(2, 2700, 1800, "03-01 10:00", "03-01 11:15", 1, "03-01 10:00"), 0, 0),
+    "one stops in the second the next starts: both ran then": (
+        [entry("2026-03-01 10:00:00", "start", "WS1", "editor", 1),
+         entry("2026-03-01 11:00:00", "start", "WS1", "editor", 2),
+         entry("2026-03-01 11:00:00", "stop", "WS1", "editor", 1, 3600, micros=5),
+         entry("2026-03-01 11:00:01", "start", "WS1", "editor", 3),
+         entry("2026-03-01 11:30:00", "stop", "WS1", "editor", 2, 1800),
+         entry("2026-03-01 11:45:00", "stop", "WS1", "editor", 3, 2639)],
+        [],
+        [({"program": "editor"},
+          figures(3, 8039, 3600, "03-01 10:00", "03-01 11:44", 2, "03-01 11:00"))],
+        figures(3, 8039, 3600, "03-01 10:00", "03-01 11:44", 2, "03-01 11:00"), 0, 0),
     "a window cuts sessions at both ends": (
         [entry("2026-03-01 08:00:00", "start", "WS1", "editor", 1),
          entry("2026-03-01 09:00:00", "start", "WS1", "browser", 2),
