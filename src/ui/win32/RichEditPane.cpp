@@ -1,6 +1,7 @@
 #include "ui/win32/RichEditPane.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <windows.h>
 
@@ -45,6 +46,27 @@ long Utf16Length(std::string_view text) {
     return static_cast<long>(ToUtf16(text).size());
 }
 
+// A multi-line rich edit keeps Enter for itself while it has the focus, unless it is told, when
+// the dialog asks about that key, that it does not want it.
+LRESULT CALLBACK PassEnterToDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR) {
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && lParam != 0) {
+        const auto& key = *reinterpret_cast<const MSG*>(lParam);
+        if (key.message == WM_KEYDOWN && key.wParam == VK_RETURN) {
+            result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+        }
+    }
+    return result;
+}
+
+constexpr UINT_PTR kEnterSubclass = 1;
+
+bool IsReadOnlyMultiline(HWND control) {
+    const auto style = GetWindowLongPtrW(control, GWL_STYLE);
+    return (style & ES_MULTILINE) != 0 && (style & ES_READONLY) != 0;
+}
+
 // The last line, the empty one after a final line feed included.
 int LastLine(const PaneText& text) {
     return text.LineFromChar(text.Length());
@@ -52,11 +74,21 @@ int LastLine(const PaneText& text) {
 
 }  // namespace
 
-RichEditPane::RichEditPane(HWND__* window, HWND__* tips) : control(window), toolTips(tips) {
+RichEditPane::RichEditPane(HWND__* window, HWND__* tips)
+    : control(window), toolTips(tips), textLimit(static_cast<long>(Send(window, EM_GETLIMITTEXT))) {
     // A line of the control is a line of the text: long lines scroll, they never wrap.
     Send(control, EM_SETTARGETDEVICE, 0, 1);
     text.Set(ReadControl(control));
     MarkUnchanged();
+    if (IsReadOnlyMultiline(control)) {
+        passesEnter = SetWindowSubclass(control, PassEnterToDialog, kEnterSubclass, 0) != FALSE;
+    }
+}
+
+RichEditPane::~RichEditPane() {
+    if (passesEnter) {
+        RemoveWindowSubclass(control, PassEnterToDialog, kEnterSubclass);
+    }
 }
 
 std::string RichEditPane::GetText() const {
@@ -65,6 +97,7 @@ std::string RichEditPane::GetText() const {
 }
 
 void RichEditPane::SetText(std::string_view newText) {
+    MakeRoom(0, newText);
     text.Set(newText);
     SetWindowTextW(control, ToUtf16(text.Get()).c_str());
     MarkUnchanged();
@@ -73,6 +106,7 @@ void RichEditPane::SetText(std::string_view newText) {
 void RichEditPane::AppendText(std::string_view added) {
     CatchUp();
     const long end = EndIndex();
+    MakeRoom(end, added);
     text.Append(added);
     Send(control, EM_SETSEL, static_cast<WPARAM>(end), end);
     Send(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(ToUtf16(added).c_str()));
@@ -82,6 +116,8 @@ void RichEditPane::AppendText(std::string_view added) {
 
 void RichEditPane::LimitLines(std::size_t lines) {
     CatchUp();
+    lineLimit = lines;
+    MakeRoom(EndIndex(), {});
     text.LimitLines(lines);
     DropLinesTheTextDropped();
     MarkUnchanged();
@@ -128,6 +164,20 @@ void RichEditPane::SetToolTip(std::string_view tip) {
     }
 }
 
+void RichEditPane::SetTabStops(const std::vector<long>& twips) {
+    PARAFORMAT format{};
+    format.cbSize = sizeof format;
+    format.dwMask = PFM_TABSTOPS;
+    const auto count = std::min<std::size_t>(twips.size(), MAX_TAB_STOPS);
+    format.cTabCount = static_cast<SHORT>(count);
+    std::copy_n(twips.begin(), count, format.rgxTabs);
+    CHARRANGE kept{};
+    Send(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+    Send(control, EM_SETSEL, 0, -1);
+    Send(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
+    Send(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+}
+
 // Only a user's edit leaves the control marked as changed.
 void RichEditPane::CatchUp() const {
     if (Send(control, EM_GETMODIFY) != 0) {
@@ -160,6 +210,27 @@ long RichEditPane::ControlIndex(std::size_t index) const {
     const std::string_view before = text.Line(line).substr(0, at - text.LineIndex(line));
     return static_cast<long>(Send(control, EM_LINEINDEX, static_cast<WPARAM>(line))) +
            Utf16Length(before);
+}
+
+// A rich edit refuses text beyond its limit, 32,767 characters until it is raised: room for what
+// it holds and is given, and for as many of the longest lines it has been given as it keeps.
+// A line break is counted as two characters, as some controls count it.
+void RichEditPane::MakeRoom(long held, std::string_view added) {
+    long long needed = held;
+    for (std::size_t start = 0; start < added.size();) {
+        const std::size_t end = std::min(added.find('\n', start), added.size());
+        const long line = Utf16Length(added.substr(start, end - start)) + 2;
+        longestLine = std::max(longestLine, line);
+        needed += line;
+        start = end + 1;
+    }
+    const long long room = std::max(needed, static_cast<long long>(lineLimit) * longestLine);
+    const long limit =
+        static_cast<long>(std::min<long long>(room, std::numeric_limits<long>::max()));
+    if (limit > textLimit) {
+        textLimit = limit;
+        Send(control, EM_EXLIMITTEXT, 0, textLimit);
+    }
 }
 
 long RichEditPane::EndIndex() const {

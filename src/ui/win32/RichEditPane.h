@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Backend.h"
 #include "ui/PaneText.h"
@@ -15,10 +16,14 @@ namespace tarnweld::ui {
 // in UTF-8 with line feeds, so that appending to a long log costs only what is appended and a
 // position in the text can be told in the control's own characters, however the control
 // counts a line break. What a user types is read back before the pane is asked anything.
+// A read-only multi-line pane leaves Enter to the dialog, as the other panes do.
 class RichEditPane final : public PaneWindow {
 public:
     // The tool-tip window may be null: the pane then has no note.
     RichEditPane(HWND__* control, HWND__* toolTips);
+    ~RichEditPane() override;
+    RichEditPane(const RichEditPane&) = delete;
+    RichEditPane& operator=(const RichEditPane&) = delete;
 
     std::string GetText() const override;
     void SetText(std::string_view newText) override;
@@ -29,16 +34,24 @@ public:
     void LineScroll(int lines) override;
     void SetToolTip(std::string_view tip) override;
 
+    // Positions in twips from the left edge, for the text the pane holds and will be given.
+    void SetTabStops(const std::vector<long>& twips);
+
 private:
     void CatchUp() const;
     void DropLinesTheTextDropped();
     void MarkUnchanged();
     long ControlIndex(std::size_t index) const;
     long EndIndex() const;
+    void MakeRoom(long held, std::string_view added);
 
     HWND__* control;
     HWND__* toolTips;
     bool hasToolTip = false;
+    bool passesEnter = false;
+    std::size_t lineLimit = 0;
+    long longestLine = 0;  // in the control's characters, with the line break
+    long textLimit;
     // The control's text; brought up to date in the readers too, after a user's edit.
     mutable PaneText text;
 };

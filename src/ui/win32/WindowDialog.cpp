@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "ui/win32/PaneTabStops.h"
 #include "ui/win32/WideText.h"
 
 namespace tarnweld::ui {
@@ -24,12 +25,10 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     return owner != nullptr ? owner->Receive(dialog, message, wParam, lParam) : FALSE;
 }
 
-HICON LoadProgramIcon(IconSize size) {
-    const bool big = size == IconSize::Big;
-    return static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                   GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON),
-                   GetSystemMetrics(big ? SM_CYICON : SM_CYSMICON), LR_SHARED));
+// One handle, the image of the system's icon size, for the big and the small icon alike: the
+// system draws the small one from it.
+HICON ProgramIcon() {
+    return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource));
 }
 
 HWND CreateToolTips(HWND dialog) {
@@ -37,6 +36,28 @@ HWND CreateToolTips(HWND dialog) {
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
+
+// Painting of the panes waits while a refresh writes them: a rich edit repaints at every line
+// appended, at a cost far above the append's. Each pane is painted once when the refresh is done.
+class HeldPainting {
+public:
+    explicit HeldPainting(std::vector<HWND> controls) : panes(std::move(controls)) {
+        for (const HWND pane : panes) {
+            SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
+        }
+    }
+    ~HeldPainting() {
+        for (const HWND pane : panes) {
+            SendMessageW(pane, WM_SETREDRAW, TRUE, 0);
+            RedrawWindow(pane, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+        }
+    }
+    HeldPainting(const HeldPainting&) = delete;
+    HeldPainting& operator=(const HeldPainting&) = delete;
+
+private:
+    std::vector<HWND> panes;
+};
 
 }  // namespace
 
@@ -70,7 +91,7 @@ void WindowDialog::SetCaption(std::string_view caption) {
 void WindowDialog::SetIcon(IconSize size) {
     if (window != nullptr) {
         SendMessageW(window, WM_SETICON, size == IconSize::Big ? ICON_BIG : ICON_SMALL,
-                     reinterpret_cast<LPARAM>(LoadProgramIcon(size)));
+                     reinterpret_cast<LPARAM>(ProgramIcon()));
     }
 }
 
@@ -116,9 +137,11 @@ std::intptr_t WindowDialog::Receive(HWND__* dialog, unsigned message, std::uintp
         case WM_INITDIALOG:
             Open(dialog);
             return events->OnInitDialog() ? TRUE : FALSE;
-        case WM_TIMER:
+        case WM_TIMER: {
+            const HeldPainting held(PaneWindows());
             events->OnTimer(static_cast<unsigned>(wParam));
             return TRUE;
+        }
         case WM_CLOSE:
             events->OnClose();
             return TRUE;
@@ -133,7 +156,7 @@ std::intptr_t WindowDialog::Receive(HWND__* dialog, unsigned message, std::uintp
             }
             return FALSE;
         case WM_QUERYDRAGICON:
-            return reinterpret_cast<std::intptr_t>(LoadProgramIcon(IconSize::Big));
+            return reinterpret_cast<std::intptr_t>(ProgramIcon());
         case WM_DESTROY:
             Close();
             return FALSE;
@@ -147,9 +170,19 @@ void WindowDialog::Open(HWND__* dialog) {
     toolTips = CreateToolTips(dialog);
     for (const ControlTemplate& control : dialogTemplate.controls) {
         if (HWND item = GetDlgItem(dialog, control.id)) {
-            panes.push_back({control.id, std::make_unique<RichEditPane>(item, toolTips)});
+            auto pane = std::make_unique<RichEditPane>(item, toolTips);
+            pane->SetTabStops(PaneTabStops(item, control));
+            panes.push_back({control.id, std::move(pane)});
         }
     }
+}
+
+std::vector<HWND__*> WindowDialog::PaneWindows() const {
+    std::vector<HWND__*> windows;
+    for (const Pane& pane : panes) {
+        windows.push_back(GetDlgItem(window, pane.id));
+    }
+    return windows;
 }
 
 void WindowDialog::Close() {
