@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include <windows.h>
 
@@ -97,6 +99,8 @@ std::string RichEditPane::GetText() const {
 }
 
 void RichEditPane::SetText(std::string_view newText) {
+    pending.clear();
+    pendingTop.reset();
     MakeRoom(0, newText);
     text.Set(newText);
     SetWindowTextW(control, ToUtf16(text.Get()).c_str());
@@ -105,13 +109,14 @@ void RichEditPane::SetText(std::string_view newText) {
 
 void RichEditPane::AppendText(std::string_view added) {
     CatchUp();
-    const long end = EndIndex();
-    MakeRoom(end, added);
+    if (pending.empty()) {
+        pendingAt = EndIndex();
+    }
     text.Append(added);
-    Send(control, EM_SETSEL, static_cast<WPARAM>(end), end);
-    Send(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(ToUtf16(added).c_str()));
-    DropLinesTheTextDropped();
-    MarkUnchanged();
+    pending += added;
+    if (!held) {
+        Flush();
+    }
 }
 
 void RichEditPane::LimitLines(std::size_t lines) {
@@ -128,17 +133,39 @@ std::size_t RichEditPane::GetTextLength() const {
     return text.Length();
 }
 
+// Text the control has yet to be given has the lines of the control's text all the same: lines
+// never wrap.
 int RichEditPane::LineFromChar(std::size_t index) const {
     CatchUp();
+    if (!pending.empty()) {
+        return text.LineFromChar(index);
+    }
     return static_cast<int>(Send(control, EM_EXLINEFROMCHAR, 0, ControlIndex(index)));
 }
 
 // Never past the last line, whatever the control would allow.
 void RichEditPane::LineScroll(int lines) {
+    if (!pending.empty()) {
+        const long long first = pendingTop.value_or(FirstVisibleLineOfText());
+        pendingTop = static_cast<int>(std::clamp(first + lines, 0LL, LastLine(text) + 0LL));
+        return;
+    }
     const auto first = static_cast<long long>(Send(control, EM_GETFIRSTVISIBLELINE));
     const auto count = static_cast<long long>(Send(control, EM_GETLINECOUNT));
     const long long target = std::clamp(first + lines, 0LL, std::max(0LL, count - 1));
     Send(control, EM_LINESCROLL, 0, static_cast<LPARAM>(target - first));
+}
+
+void RichEditPane::HoldUpdates() {
+    held = true;
+    Send(control, WM_SETREDRAW, FALSE);
+}
+
+void RichEditPane::ReleaseUpdates() {
+    held = false;
+    Flush();
+    Send(control, WM_SETREDRAW, TRUE);
+    RedrawWindow(control, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
 void RichEditPane::SetToolTip(std::string_view tip) {
@@ -178,12 +205,40 @@ void RichEditPane::SetTabStops(const std::vector<long>& twips) {
     Send(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&kept));
 }
 
-// Only a user's edit leaves the control marked as changed.
+// Only a user's edit leaves the control marked as changed; none comes while text waits.
 void RichEditPane::CatchUp() const {
-    if (Send(control, EM_GETMODIFY) != 0) {
+    if (pending.empty() && Send(control, EM_GETMODIFY) != 0) {
         text.Set(ReadControl(control));
         Send(control, EM_SETMODIFY, FALSE);
     }
+}
+
+// The text appended since the control was last written, in one piece, then the scroll asked for
+// meanwhile.
+void RichEditPane::Flush() {
+    if (pending.empty()) {
+        return;
+    }
+    MakeRoom(pendingAt, pending);
+    Send(control, EM_SETSEL, static_cast<WPARAM>(pendingAt), pendingAt);
+    Send(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(ToUtf16(pending).c_str()));
+    pending.clear();
+    DropLinesTheTextDropped();
+    MarkUnchanged();
+    if (const std::optional<int> top = std::exchange(pendingTop, std::nullopt)) {
+        const auto first = static_cast<int>(Send(control, EM_GETFIRSTVISIBLELINE));
+        Send(control, EM_LINESCROLL, 0, *top - first);
+    }
+}
+
+// The control's first visible line, counted in the lines of the text, which may have dropped
+// lines from its front that the control still shows.
+int RichEditPane::FirstVisibleLineOfText() const {
+    const auto controlLines = static_cast<long long>(Send(control, EM_GETLINECOUNT)) +
+                              std::count(pending.begin(), pending.end(), '\n');
+    const long long dropped = std::max(0LL, controlLines - (LastLine(text) + 1));
+    return static_cast<int>(
+        std::max(0LL, static_cast<long long>(Send(control, EM_GETFIRSTVISIBLELINE)) - dropped));
 }
 
 // Lines the text dropped from its front go from the control's front too.
@@ -215,8 +270,8 @@ long RichEditPane::ControlIndex(std::size_t index) const {
 // A rich edit refuses text beyond its limit, 32,767 characters until it is raised: room for what
 // it holds and is given, and for as many of the longest lines it has been given as it keeps.
 // A line break is counted as two characters, as some controls count it.
-void RichEditPane::MakeRoom(long held, std::string_view added) {
-    long long needed = held;
+void RichEditPane::MakeRoom(long heldText, std::string_view added) {
+    long long needed = heldText;
     for (std::size_t start = 0; start < added.size();) {
         const std::size_t end = std::min(added.find('\n', start), added.size());
         const long line = Utf16Length(added.substr(start, end - start)) + 2;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,9 @@ namespace tarnweld::ui {
 // in UTF-8 with line feeds, so that appending to a long log costs only what is appended and a
 // position in the text can be told in the control's own characters, however the control
 // counts a line break. What a user types is read back before the pane is asked anything.
-// A read-only multi-line pane leaves Enter to the dialog, as the other panes do.
+// A read-only multi-line pane leaves Enter to the dialog, as the other panes do. While updates
+// are held, appended text waits beside the control and nothing is painted: a rich edit costs
+// far more for each write and paint than for the text it takes.
 class RichEditPane final : public PaneWindow {
 public:
     // The tool-tip window may be null: the pane then has no note.
@@ -36,6 +39,9 @@ public:
 
     // Positions in twips from the left edge, for the text the pane holds and will be given.
     void SetTabStops(const std::vector<long>& twips);
+    void HoldUpdates();
+    // Writes what waits, scrolls as asked meanwhile, and paints once.
+    void ReleaseUpdates();
 
 private:
     void CatchUp() const;
@@ -43,7 +49,9 @@ private:
     void MarkUnchanged();
     long ControlIndex(std::size_t index) const;
     long EndIndex() const;
-    void MakeRoom(long held, std::string_view added);
+    void MakeRoom(long heldText, std::string_view added);
+    void Flush();
+    int FirstVisibleLineOfText() const;
 
     HWND__* control;
     HWND__* toolTips;
@@ -52,6 +60,10 @@ private:
     std::size_t lineLimit = 0;
     long longestLine = 0;  // in the control's characters, with the line break
     long textLimit;
+    bool held = false;
+    std::string pending;  // appended to the text, not yet to the control
+    long pendingAt = 0;   // where it goes in the control
+    std::optional<int> pendingTop;
     // The control's text; brought up to date in the readers too, after a user's edit.
     mutable PaneText text;
 };

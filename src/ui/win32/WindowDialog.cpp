@@ -37,26 +37,25 @@ HWND CreateToolTips(HWND dialog) {
                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-// Painting of the panes waits while a refresh writes them: a rich edit repaints at every line
-// appended, at a cost far above the append's. Each pane is painted once when the refresh is done.
-class HeldPainting {
+// The panes are written to the controls, and painted, once a refresh is done: a rich edit costs
+// far more for each write and each paint than for the lines it takes.
+class HeldUpdates {
 public:
-    explicit HeldPainting(std::vector<HWND> controls) : panes(std::move(controls)) {
-        for (const HWND pane : panes) {
-            SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
+    explicit HeldUpdates(std::vector<RichEditPane*> held) : panes(std::move(held)) {
+        for (RichEditPane* const pane : panes) {
+            pane->HoldUpdates();
         }
     }
-    ~HeldPainting() {
-        for (const HWND pane : panes) {
-            SendMessageW(pane, WM_SETREDRAW, TRUE, 0);
-            RedrawWindow(pane, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+    ~HeldUpdates() {
+        for (RichEditPane* const pane : panes) {
+            pane->ReleaseUpdates();
         }
     }
-    HeldPainting(const HeldPainting&) = delete;
-    HeldPainting& operator=(const HeldPainting&) = delete;
+    HeldUpdates(const HeldUpdates&) = delete;
+    HeldUpdates& operator=(const HeldUpdates&) = delete;
 
 private:
-    std::vector<HWND> panes;
+    std::vector<RichEditPane*> panes;
 };
 
 }  // namespace
@@ -138,7 +137,7 @@ std::intptr_t WindowDialog::Receive(HWND__* dialog, unsigned message, std::uintp
             Open(dialog);
             return events->OnInitDialog() ? TRUE : FALSE;
         case WM_TIMER: {
-            const HeldPainting held(PaneWindows());
+            const HeldUpdates held(Panes());
             events->OnTimer(static_cast<unsigned>(wParam));
             return TRUE;
         }
@@ -177,12 +176,12 @@ void WindowDialog::Open(HWND__* dialog) {
     }
 }
 
-std::vector<HWND__*> WindowDialog::PaneWindows() const {
-    std::vector<HWND__*> windows;
+std::vector<RichEditPane*> WindowDialog::Panes() const {
+    std::vector<RichEditPane*> all;
     for (const Pane& pane : panes) {
-        windows.push_back(GetDlgItem(window, pane.id));
+        all.push_back(pane.pane.get());
     }
-    return windows;
+    return all;
 }
 
 void WindowDialog::Close() {
