@@ -24,10 +24,28 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRefreshesARound = 4;
 
+struct Round {
+    double linesASecond = 0;
+    double processorMillisecondsALine = 0;  // of the window's thread
+};
+
+double ProcessorSeconds(HANDLE thread) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    GetThreadTimes(thread, &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<double>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 1e7;
+}
+
 // One round: each refresh replaces every watched instance by a new one.
-double LinesASecond(HWND dialog, tarnweld::fakes::FakeProcessSource& processes,
-                    std::uint32_t& nextPid, std::uint32_t instances) {
+Round MeasureRound(HWND dialog, HANDLE windowThread, tarnweld::fakes::FakeProcessSource& processes,
+                   std::uint32_t& nextPid, std::uint32_t instances) {
     const int linesBefore = tarnweld::desktop_testing::LineCount(dialog, tarnweld::kIdLogPane);
+    const double processorBefore = ProcessorSeconds(windowThread);
     const auto start = Clock::now();
     for (int refresh = 0; refresh < kRefreshesARound; ++refresh) {
         processes.processes.clear();
@@ -37,16 +55,28 @@ double LinesASecond(HWND dialog, tarnweld::fakes::FakeProcessSource& processes,
         SendMessageW(dialog, WM_TIMER, 1, 0);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const int lines = tarnweld::desktop_testing::LineCount(dialog, tarnweld::kIdLogPane);
-    return (lines - linesBefore) / seconds;
+    const double processor = ProcessorSeconds(windowThread) - processorBefore;
+    const int lines =
+        tarnweld::desktop_testing::LineCount(dialog, tarnweld::kIdLogPane) - linesBefore;
+    return {lines / seconds, processor * 1000 / lines};
+}
+
+template <typename Field>
+std::vector<double> Sorted(const std::vector<Round>& rounds, Field field) {
+    std::vector<double> values;
+    for (const Round& round : rounds) {
+        values.push_back(round.*field);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const auto instances = static_cast<std::uint32_t>(argc > 1 ? std::atoi(argv[1]) : 55);
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (instances == 0 || rounds <= 0) {
+    const int roundCount = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (instances == 0 || roundCount <= 0) {
         std::fprintf(stderr, "usage: %s [INSTANCES_A_REFRESH] [ROUNDS]\n", argv[0]);
         return 2;
     }
@@ -56,7 +86,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no window front-end\n");
         return 1;
     }
-    std::vector<double> rates;
+    std::vector<Round> rounds;
     // A timer that never fires on its own: the refreshes are this thread's alone.
     const char* const caption = "Tarnweld Refresh 86400000 ms";
     std::thread steps([&] {
@@ -64,25 +94,31 @@ int main(int argc, char** argv) {
         if (dialog == nullptr) {
             return;
         }
+        const HANDLE windowThread =
+            OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetWindowThreadProcessId(dialog, nullptr));
         std::uint32_t nextPid = 1000;
-        for (int round = 0; round < rounds; ++round) {
-            rates.push_back(LinesASecond(dialog, fake.processes, nextPid, instances));
+        for (int round = 0; round < roundCount; ++round) {
+            rounds.push_back(
+                MeasureRound(dialog, windowThread, fake.processes, nextPid, instances));
         }
+        CloseHandle(windowThread);
         PostMessageW(dialog, WM_CLOSE, 0, 0);
     });
     tarnweld::CWatchDlg window(*backend, fake.platform, {"tarnweld", "86400000", "worker.exe"});
     window.DoModal();
     steps.join();
-    if (rates.empty()) {
+    if (rounds.empty()) {
         std::fprintf(stderr, "the window did not come\n");
         return 1;
     }
-    std::sort(rates.begin(), rates.end());
-    const double median = rates[rates.size() / 2];
+    const std::vector<double> rates = Sorted(rounds, &Round::linesASecond);
+    const std::vector<double> processor = Sorted(rounds, &Round::processorMillisecondsALine);
     std::printf("%u instances a refresh, %d refreshes a round, %d rounds\n", instances,
-                kRefreshesARound, rounds);
-    std::printf("log lines a second  %10.1f (median; slowest %.1f, fastest %.1f)\n", median,
-                rates.front(), rates.back());
-    std::printf("time a line         %10.3f ms\n", 1000.0 / median);
+                kRefreshesARound, roundCount);
+    std::printf("log lines a second  %10.1f (median; slowest %.1f, fastest %.1f)\n",
+                rates[rates.size() / 2], rates.front(), rates.back());
+    std::printf("time a line         %10.3f ms\n", 1000.0 / rates[rates.size() / 2]);
+    std::printf("processor a line    %10.3f ms of the window's thread (median)\n",
+                processor[processor.size() / 2]);
     return 0;
 }
