@@ -93,8 +93,12 @@ TEST_F(WatchWindowTest, TheNewestLogLineStaysInViewOfTheLogPane) {
     });
 }
 
-void FocusPane(HWND dialog, int id) {
-    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+// Enter typed with the focus in this pane.
+std::function<void(HWND)> EnterIn(int id) {
+    return [id](HWND dialog) {
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+        desktop_testing::TypeKey(dialog, VK_RETURN);
+    };
 }
 
 TEST_F(WatchWindowTest, EscapeTheCloseBoxAndEnterEndTheDialog) {
@@ -107,30 +111,10 @@ TEST_F(WatchWindowTest, EscapeTheCloseBoxAndEnterEndTheDialog) {
         {"close box", [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
         {"Enter where the focus starts", [](HWND d) { desktop_testing::TypeKey(d, VK_RETURN); },
          IDOK},
-        {"Enter in the log pane",
-         [](HWND d) {
-             FocusPane(d, kIdLogPane);
-             desktop_testing::TypeKey(d, VK_RETURN);
-         },
-         IDOK},
-        {"Enter in the CPU and memory line",
-         [](HWND d) {
-             FocusPane(d, kIdCpuMemoryPane);
-             desktop_testing::TypeKey(d, VK_RETURN);
-         },
-         IDOK},
-        {"Enter in the drive line",
-         [](HWND d) {
-             FocusPane(d, kIdDrivePane);
-             desktop_testing::TypeKey(d, VK_RETURN);
-         },
-         IDOK},
-        {"Enter in the spinner pane",
-         [](HWND d) {
-             FocusPane(d, kIdSpinnerPane);
-             desktop_testing::TypeKey(d, VK_RETURN);
-         },
-         IDOK},
+        {"Enter in the log pane", EnterIn(kIdLogPane), IDOK},
+        {"Enter in the CPU and memory line", EnterIn(kIdCpuMemoryPane), IDOK},
+        {"Enter in the drive line", EnterIn(kIdDrivePane), IDOK},
+        {"Enter in the spinner pane", EnterIn(kIdSpinnerPane), IDOK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
