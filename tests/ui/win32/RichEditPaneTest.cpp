@@ -120,6 +120,31 @@ TEST_P(RichEditPaneTest, OldLinesGoFromTheControlAsFromTheText) {
     EXPECT_EQ(pane->LineFromChar(pane->GetTextLength() - 1), 2);
 }
 
+TEST_P(RichEditPaneTest, HeldLinesReachTheControlInOnePieceWithTheScrollAskedFor) {
+    pane->LimitLines(50);
+    std::string expected;
+    for (int line = 1; line <= 70; ++line) {
+        if (line == 41) {
+            pane->HoldUpdates();
+        }
+        const std::string text = "line " + std::to_string(line) + "\n";
+        AppendLog(text);
+        if (line > 20) {
+            expected += text;
+        }
+        if (line == 45) {
+            EXPECT_EQ(SendMessageW(control, EM_GETLINECOUNT, 0, 0), 41) << "written while held";
+            EXPECT_EQ(pane->LineFromChar(pane->GetTextLength() - 1), 44);
+        }
+    }
+    pane->ReleaseUpdates();
+    EXPECT_EQ(ShownText(), std::wstring(expected.begin(), expected.end()));
+    EXPECT_EQ(pane->GetText(), expected);
+    EXPECT_EQ(pane->LineFromChar(pane->GetTextLength() - 1), 49);
+    EXPECT_TRUE(InView(49));
+    EXPECT_FALSE(InView(0));
+}
+
 TEST_P(RichEditPaneTest, WhatAUserTypedIsReadBack) {
     pane->SetText("|");
     SetWindowTextW(control, L"|abc");
