@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "ui/win32/PaneTabStops.h"
 #include "ui/win32/WideText.h"
 
 namespace tarnweld::ui {
@@ -24,12 +25,10 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     return owner != nullptr ? owner->Receive(dialog, message, wParam, lParam) : FALSE;
 }
 
-HICON LoadProgramIcon(IconSize size) {
-    const bool big = size == IconSize::Big;
-    return static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                   GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON),
-                   GetSystemMetrics(big ? SM_CYICON : SM_CYSMICON), LR_SHARED));
+// One handle, the image of the system's icon size, for the big and the small icon alike: the
+// system draws the small one from it.
+HICON ProgramIcon() {
+    return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource));
 }
 
 HWND CreateToolTips(HWND dialog) {
@@ -37,6 +36,27 @@ HWND CreateToolTips(HWND dialog) {
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
+
+// The panes are written to the controls, and painted, once a refresh is done: a rich edit costs
+// far more for each write and each paint than for the lines it takes.
+class HeldUpdates {
+public:
+    explicit HeldUpdates(std::vector<RichEditPane*> held) : panes(std::move(held)) {
+        for (RichEditPane* const pane : panes) {
+            pane->HoldUpdates();
+        }
+    }
+    ~HeldUpdates() {
+        for (RichEditPane* const pane : panes) {
+            pane->ReleaseUpdates();
+        }
+    }
+    HeldUpdates(const HeldUpdates&) = delete;
+    HeldUpdates& operator=(const HeldUpdates&) = delete;
+
+private:
+    std::vector<RichEditPane*> panes;
+};
 
 }  // namespace
 
@@ -70,7 +90,7 @@ void WindowDialog::SetCaption(std::string_view caption) {
 void WindowDialog::SetIcon(IconSize size) {
     if (window != nullptr) {
         SendMessageW(window, WM_SETICON, size == IconSize::Big ? ICON_BIG : ICON_SMALL,
-                     reinterpret_cast<LPARAM>(LoadProgramIcon(size)));
+                     reinterpret_cast<LPARAM>(ProgramIcon()));
     }
 }
 
@@ -116,9 +136,11 @@ std::intptr_t WindowDialog::Receive(HWND__* dialog, unsigned message, std::uintp
         case WM_INITDIALOG:
             Open(dialog);
             return events->OnInitDialog() ? TRUE : FALSE;
-        case WM_TIMER:
+        case WM_TIMER: {
+            const HeldUpdates held(Panes());
             events->OnTimer(static_cast<unsigned>(wParam));
             return TRUE;
+        }
         case WM_CLOSE:
             events->OnClose();
             return TRUE;
@@ -133,7 +155,7 @@ std::intptr_t WindowDialog::Receive(HWND__* dialog, unsigned message, std::uintp
             }
             return FALSE;
         case WM_QUERYDRAGICON:
-            return reinterpret_cast<std::intptr_t>(LoadProgramIcon(IconSize::Big));
+            return reinterpret_cast<std::intptr_t>(ProgramIcon());
         case WM_DESTROY:
             Close();
             return FALSE;
@@ -147,9 +169,19 @@ void WindowDialog::Open(HWND__* dialog) {
     toolTips = CreateToolTips(dialog);
     for (const ControlTemplate& control : dialogTemplate.controls) {
         if (HWND item = GetDlgItem(dialog, control.id)) {
-            panes.push_back({control.id, std::make_unique<RichEditPane>(item, toolTips)});
+            auto pane = std::make_unique<RichEditPane>(item, toolTips);
+            pane->SetTabStops(PaneTabStops(item, control));
+            panes.push_back({control.id, std::move(pane)});
         }
     }
+}
+
+std::vector<RichEditPane*> WindowDialog::Panes() const {
+    std::vector<RichEditPane*> all;
+    for (const Pane& pane : panes) {
+        all.push_back(pane.pane.get());
+    }
+    return all;
 }
 
 void WindowDialog::Close() {

@@ -53,6 +53,7 @@ private:
 
     void Open(HWND__* dialog);
     void Close();
+    std::vector<RichEditPane*> Panes() const;
 
     DialogTemplate dialogTemplate;
     std::shared_ptr<DialogFailure> failed;

@@ -42,6 +42,15 @@ protected:
         pane->LineScroll(pane->LineFromChar(pane->GetTextLength() - 1));
     }
 
+    // The control's own text, its line breaks as line feeds.
+    std::wstring ShownText() const {
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+        std::erase(text, L'\r');
+        return text;
+    }
+
     bool InView(int line) const {
         const auto start = SendMessageW(control, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
         POINTL at{};
@@ -68,6 +77,26 @@ TEST_P(RichEditPaneTest, AppendLogKeepsTheNewestLineInViewAsTheLogGrows) {
     EXPECT_GT(SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the pane scrolled";
 }
 
+// A rich edit takes 32,767 characters until its limit is raised; a log goes far beyond.
+TEST_P(RichEditPaneTest, ALogBeyondTheControlsFirstLimitGrowsWithItsNewestLineInView) {
+    pane->LimitLines(10'000);
+    std::string lines;
+    for (int line = 1; line <= 100; ++line) {
+        lines += "14:02:07\tDESKTOP-1A2B3C4\tSearchProtocolHost.exe (" + std::to_string(line) +
+                 ")\t00:00:00\t00:00:00\n";
+    }
+    for (int batch = 0; batch < 6; ++batch) {
+        AppendLog(lines);
+    }
+    ASSERT_GT(lines.size() * 6, 32'767U);
+    EXPECT_EQ(ShownText().size(), lines.size() * 6) << "the control refused text";
+    EXPECT_EQ(pane->LineFromChar(pane->GetTextLength() - 1), 599);
+    EXPECT_TRUE(InView(599));
+    const auto longest = static_cast<LRESULT>(lines.find('\n') + 2);
+    EXPECT_GE(SendMessageW(control, EM_GETLIMITTEXT, 0, 0), 10'000 * longest)
+        << "room for as many of the longest lines as the pane keeps";
+}
+
 TEST_P(RichEditPaneTest, TextIsUtf8InsideWithLineFeedsWhateverTheControlKeeps) {
     const std::string text = "a\xc3\xa9\xe2\x9c\x93\xd0\xb6\xf0\x9f\x98\x80\n";
     pane->SetText(text);
@@ -89,6 +118,31 @@ TEST_P(RichEditPaneTest, OldLinesGoFromTheControlAsFromTheText) {
     EXPECT_EQ(pane->GetText(), "line 3\nline 4\nline 5\n");
     EXPECT_EQ(SendMessageW(control, EM_GETLINECOUNT, 0, 0), 4);
     EXPECT_EQ(pane->LineFromChar(pane->GetTextLength() - 1), 2);
+}
+
+TEST_P(RichEditPaneTest, HeldLinesReachTheControlInOnePieceWithTheScrollAskedFor) {
+    pane->LimitLines(50);
+    std::string expected;
+    for (int line = 1; line <= 70; ++line) {
+        if (line == 41) {
+            pane->HoldUpdates();
+        }
+        const std::string text = "line " + std::to_string(line) + "\n";
+        AppendLog(text);
+        if (line > 20) {
+            expected += text;
+        }
+        if (line == 45) {
+            EXPECT_EQ(SendMessageW(control, EM_GETLINECOUNT, 0, 0), 41) << "written while held";
+            EXPECT_EQ(pane->LineFromChar(pane->GetTextLength() - 1), 44);
+        }
+    }
+    pane->ReleaseUpdates();
+    EXPECT_EQ(ShownText(), std::wstring(expected.begin(), expected.end()));
+    EXPECT_EQ(pane->GetText(), expected);
+    EXPECT_EQ(pane->LineFromChar(pane->GetTextLength() - 1), 49);
+    EXPECT_TRUE(InView(49));
+    EXPECT_FALSE(InView(0));
 }
 
 TEST_P(RichEditPaneTest, WhatAUserTypedIsReadBack) {

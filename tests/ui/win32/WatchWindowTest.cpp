@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,6 +52,10 @@ protected:
 
     static void Tick(HWND dialog) { SendMessageW(dialog, WM_TIMER, 1, 0); }
 
+    void Watch(std::uint32_t pid, const std::string& name) {
+        processes.processes.push_back({name, pid});
+    }
+
     std::unique_ptr<ui::Backend> backend;
 };
 
@@ -85,6 +93,14 @@ TEST_F(WatchWindowTest, TheNewestLogLineStaysInViewOfTheLogPane) {
     });
 }
 
+// Enter typed with the focus in this pane.
+std::function<void(HWND)> EnterIn(int id) {
+    return [id](HWND dialog) {
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+        desktop_testing::TypeKey(dialog, VK_RETURN);
+    };
+}
+
 TEST_F(WatchWindowTest, EscapeTheCloseBoxAndEnterEndTheDialog) {
     const struct {
         const char* how;
@@ -93,13 +109,12 @@ TEST_F(WatchWindowTest, EscapeTheCloseBoxAndEnterEndTheDialog) {
     } cases[] = {
         {"Escape", [](HWND d) { desktop_testing::TypeKey(d, VK_ESCAPE); }, IDCANCEL},
         {"close box", [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
-        {"Enter in the spinner pane",
-         [](HWND d) {
-             SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, kIdSpinnerPane)),
-                          TRUE);
-             desktop_testing::TypeKey(d, VK_RETURN);
-         },
+        {"Enter where the focus starts", [](HWND d) { desktop_testing::TypeKey(d, VK_RETURN); },
          IDOK},
+        {"Enter in the log pane", EnterIn(kIdLogPane), IDOK},
+        {"Enter in the CPU and memory line", EnterIn(kIdCpuMemoryPane), IDOK},
+        {"Enter in the drive line", EnterIn(kIdDrivePane), IDOK},
+        {"Enter in the spinner pane", EnterIn(kIdSpinnerPane), IDOK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -110,6 +125,194 @@ TEST_F(WatchWindowTest, EscapeTheCloseBoxAndEnterEndTheDialog) {
                             }),
                   c.result);
     }
+}
+
+// Where the pane draws the character at this index, in its client area.
+POINTL PositionOf(HWND dialog, int id, std::size_t index) {
+    POINTL at{};
+    SendDlgItemMessageW(dialog, id, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at),
+                        static_cast<LPARAM>(index));
+    return at;
+}
+
+// Where each cell after a tab starts, in pixels from the left of the pane.
+std::vector<LONG> CellStarts(HWND dialog, int id, int line) {
+    const auto lineStart = static_cast<std::size_t>(
+        SendDlgItemMessageW(dialog, id, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+    const std::string text = desktop_testing::ControlText(dialog, id);
+    std::string_view rest(text);
+    for (int skipped = 0; skipped < line; ++skipped) {
+        rest.remove_prefix(rest.find('\n') + 1);
+    }
+    rest = rest.substr(0, rest.find('\n'));
+    std::vector<LONG> starts;
+    for (std::size_t tab = rest.find('\t'); tab != std::string_view::npos;
+         tab = rest.find('\t', tab + 1)) {
+        starts.push_back(PositionOf(dialog, id, lineStart + tab + 1).x);
+    }
+    return starts;
+}
+
+// Pixels between the end of a tab's cell and the start of the next one.
+LONG GapAfterTab(HWND dialog, int id, std::size_t tab) {
+    return PositionOf(dialog, id, tab + 1).x - PositionOf(dialog, id, tab).x;
+}
+
+// Two average characters of the dialog's font.
+LONG TwoCharacters(HWND dialog) {
+    RECT units{0, 0, 8, 8};
+    MapDialogRect(dialog, &units);
+    return units.right;
+}
+
+// The first case is the line of the Windows machine where they ran together.
+TEST_F(WatchWindowTest, TheHalvesOfTheStatusLineStandApartAtOnePlace) {
+    const struct {
+        std::uint32_t processors;
+        std::uint64_t cyclesPerSecond;
+    } cases[] = {{2, 2'095'000'000}, {1, 800'000'000}, {128, 3'400'000'000}};
+    // A processor whose clock speed is measured: "GenuineIntel", family 6.
+    processor.leaves = {{0, {1, 0x756e6547, 0x6c65746e, 0x49656e69}}, {1, {0x600, 0, 0, 0}}};
+    std::vector<LONG> secondHalf;
+    for (const auto& c : cases) {
+        processor.processorCount = c.processors;
+        processor.cyclesPerSecond = c.cyclesPerSecond;
+        RunWindow({"tarnweld", "2000"}, "Tarnweld Refresh 2000 ms", [&](HWND dialog) {
+            Tick(dialog);
+            const std::string line = ControlText(dialog, kIdCpuMemoryPane);
+            SCOPED_TRACE(line);
+            const std::size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos);
+            EXPECT_GE(GapAfterTab(dialog, kIdCpuMemoryPane, tab), TwoCharacters(dialog));
+            // Not the control's default stops, which may fall just past the first half.
+            PARAFORMAT format{};
+            format.cbSize = sizeof format;
+            SendDlgItemMessageW(dialog, kIdCpuMemoryPane, EM_GETPARAFORMAT, 0,
+                                reinterpret_cast<LPARAM>(&format));
+            EXPECT_GE(format.cTabCount, 1);
+            secondHalf.push_back(PositionOf(dialog, kIdCpuMemoryPane, tab + 1).x);
+        });
+    }
+    ASSERT_EQ(secondHalf.size(), 3U);
+    EXPECT_EQ(secondHalf[1], secondHalf[0]);
+    EXPECT_EQ(secondHalf[2], secondHalf[0]);
+}
+
+TEST_F(WatchWindowTest, TheLogColumnsLineUpAndOnlyAnUnusualNamePushesItsOwnLine) {
+    workstation.computerName = "DESKTOP-1A2B3C4";
+    const std::string unusual(60, 'w');
+    Watch(7, "a.exe");
+    Watch(123456, "SearchProtocolHost.exe");
+    Watch(9, unusual + ".exe");
+    Watch(8, "b.exe");
+    RunWindow({"tarnweld", "2000", "a.exe", "SearchProtocolHost.exe", unusual + ".exe", "b.exe"},
+              "Tarnweld Refresh 2000 ms", [&](HWND dialog) {
+                  Tick(dialog);
+                  ASSERT_EQ(desktop_testing::LineCount(dialog, kIdLogPane), 5);
+                  const std::vector<LONG> common = CellStarts(dialog, kIdLogPane, 0);
+                  ASSERT_EQ(common.size(), 4U);
+                  EXPECT_EQ(CellStarts(dialog, kIdLogPane, 1), common);
+                  EXPECT_EQ(CellStarts(dialog, kIdLogPane, 3), common);
+                  const std::vector<LONG> pushed = CellStarts(dialog, kIdLogPane, 2);
+                  EXPECT_EQ(pushed[0], common[0]);
+                  EXPECT_EQ(pushed[1], common[1]);
+                  EXPECT_GT(pushed[2], common[2]);
+                  // The widest common cells still leave a gap before the next column.
+                  const std::string log = ControlText(dialog, kIdLogPane);
+                  const std::size_t secondLine = log.find('\n') + 1;
+                  for (std::size_t tab = log.find('\t', secondLine);
+                       tab < log.find('\n', secondLine); tab = log.find('\t', tab + 1)) {
+                      EXPECT_GE(GapAfterTab(dialog, kIdLogPane, tab), TwoCharacters(dialog) / 2)
+                          << log.substr(secondLine, tab - secondLine);
+                  }
+              });
+}
+
+// The line count of a pane at each of its paints, whichever thread it belongs to.
+class PaintWatch {
+public:
+    explicit PaintWatch(HWND control)
+        : window(control),
+          original(SetWindowLongPtrW(control, GWLP_WNDPROC,
+                                     reinterpret_cast<LONG_PTR>(&PaintWatch::Procedure))) {
+        watch = this;
+    }
+    ~PaintWatch() {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, original);
+        watch = nullptr;
+    }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    std::vector<LRESULT> LinesAtPaints() const {
+        const std::lock_guard lock(guard);
+        return linesAtPaints;
+    }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_PAINT) {
+            const LRESULT lines = SendMessageW(control, EM_GETLINECOUNT, 0, 0);
+            const std::lock_guard lock(watch->guard);
+            watch->linesAtPaints.push_back(lines);
+        }
+        return CallWindowProcW(reinterpret_cast<WNDPROC>(watch->original), control, message, wParam,
+                               lParam);
+    }
+
+    static inline PaintWatch* watch = nullptr;
+    HWND window;
+    LONG_PTR original;
+    mutable std::mutex guard;
+    std::vector<LRESULT> linesAtPaints;
+};
+
+TEST_F(WatchWindowTest, ARefreshOfManyLinesPaintsTheLogOnceWhenItHasAppendedThem) {
+    for (std::uint32_t pid = 1; pid <= 60; ++pid) {
+        Watch(pid, "worker.exe");
+    }
+    RunWindow({"tarnweld", "2000", "worker.exe"}, "Tarnweld Refresh 2000 ms", [&](HWND dialog) {
+        const HWND log = GetDlgItem(dialog, kIdLogPane);
+        UpdateWindow(log);
+        const PaintWatch paints(log);
+        Tick(dialog);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Painted, and nothing left to paint.
+        while ((paints.LinesAtPaints().empty() || GetUpdateRect(log, nullptr, FALSE)) &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(paints.LinesAtPaints(), std::vector<LRESULT>{61});
+        EXPECT_GT(desktop_testing::FirstVisibleLine(dialog, kIdLogPane), 0);
+    });
+}
+
+TEST_F(WatchWindowTest, TheLogPaneTakesTheTextOfItsNewestLines) {
+    for (std::uint32_t pid = 1; pid <= 60; ++pid) {
+        Watch(pid, "worker.exe");
+    }
+    RunWindow({"tarnweld", "2000", "worker.exe"}, "Tarnweld Refresh 2000 ms", [&](HWND dialog) {
+        Tick(dialog);
+        const std::string log = ControlText(dialog, kIdLogPane);
+        const auto lineLength = static_cast<LRESULT>(log.find('\n') + 1);
+        EXPECT_GE(SendDlgItemMessageW(dialog, kIdLogPane, EM_GETLIMITTEXT, 0, 0),
+                  static_cast<LRESULT>(kLogLineLimit) * lineLength);
+    });
+}
+
+TEST_F(WatchWindowTest, TheBigAndTheSmallIconAreOneHandleOfTheSystemsIconSize) {
+    RunWindow({"tarnweld", "2000"}, "Tarnweld Refresh 2000 ms", [&](HWND dialog) {
+        const auto big = reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0));
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0)), big);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(big, &info));
+        BITMAP mask{};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        EXPECT_EQ(mask.bmWidth, GetSystemMetrics(SM_CXICON));
+        DeleteObject(info.hbmMask);
+        DeleteObject(info.hbmColor);
+    });
 }
 
 std::vector<std::wstring> ToolTipsOf(HWND dialog) {
