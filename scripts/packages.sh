@@ -10,9 +10,11 @@ TARNWELD_PACKAGES=(
 )
 
 # What the checks take besides: the format check, a journald and a display of their own, the
-# package check, and the scripts that drive the whole program.
+# package check, the scripts that drive the whole program, and time zones that count leap
+# seconds.
 TARNWELD_CHECK_PACKAGES=(
     clang-format python3 systemd jq xvfb x11-utils lintian dpkg-dev
+    tzdata
 )
 
 # ./check --windows: the cross compiler, GoogleTest's sources, Wine, and a display for windows.
