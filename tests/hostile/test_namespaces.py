@@ -27,6 +27,14 @@ def children_of(pid):
     return children
 
 
+def stat_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read()
+    except OSError:
+        return None
+
+
 def command_of(pid):
     try:
         with open(f"/proc/{pid}/comm") as comm:
@@ -91,8 +99,7 @@ class Namespaces(unittest.TestCase):
             self.assertEqual(len(orphans), 3, orphans)
             self.assertTrue(wait_until(lambda: not any(os.path.exists(f"/proc/{pid}")
                                                        for pid in orphans), 30),
-                            [open(f"/proc/{pid}/stat").read() for pid in orphans
-                             if os.path.exists(f"/proc/{pid}")])
+                            [stat_of(pid) for pid in orphans])
             os.kill(program, signal.SIGTERM)
             self.assertEqual(started.process.wait(ends_within(1.0) + 10), 0, started.errors())
         finally:
