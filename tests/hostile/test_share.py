@@ -129,5 +129,17 @@ class SilentLocalDrive(unittest.TestCase):
                 loop.close()
 
 
+def keep_mounts_private():
+    """Makes the mounts of this test its own and its children's, before any thread runs, so that
+    tests of the real mount table running beside it do not see them."""
+    if os.geteuid() != 0:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    CLONE_NEWNS, MS_REC, MS_PRIVATE = 0x20000, 0x4000, 0x40000
+    if libc.unshare(CLONE_NEWNS) == 0:
+        libc.mount(None, b"/", None, MS_REC | MS_PRIVATE, None)
+
+
 if __name__ == "__main__":
+    keep_mounts_private()
     main()

@@ -33,11 +33,12 @@ protected:
         EXPECT_EQ(pipe(fds), 0);
         const pid_t parent = fork();
         if (parent == 0) {
+            const pid_t self = getpid();
             const pid_t orphan = fork();
             if (orphan == 0) {
-                close(fds[1]);
-                char ignored = 0;
-                [[maybe_unused]] const auto read = ::read(fds[0], &ignored, 1);  // parent gone
+                while (getppid() == self) {
+                    usleep(1000);
+                }
                 _exit(0);
             }
             [[maybe_unused]] const auto written = write(fds[1], &orphan, sizeof orphan);
