@@ -10,11 +10,11 @@ TARNWELD_PACKAGES=(
 )
 
 # What the checks take besides: the format check, a journald and a display of their own, the
-# package check, the scripts that drive the whole program, and the report's journal files and
-# page.
+# package check, the scripts that drive the whole program, time zones that count leap seconds,
+# and the report's journal files and page.
 TARNWELD_CHECK_PACKAGES=(
     clang-format python3 systemd jq xvfb x11-utils lintian dpkg-dev
-    systemd-journal-remote chromium
+    tzdata systemd-journal-remote chromium
 )
 
 # ./check --windows: the cross compiler, GoogleTest's sources, Wine, and a display for windows.

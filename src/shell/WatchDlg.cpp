@@ -66,6 +66,12 @@ void CWatchDlg::AdvanceSpinner() {
     spinnerPane.SetWindowText(text);
 }
 
+void CWatchDlg::Tell(ReadingNotice& notice, bool read) {
+    if (const auto text = notice.Tell(read)) {
+        ShowNotice(*text);
+    }
+}
+
 void CWatchDlg::AppendLog(ui::CString text) {
     AppendLog(std::move(text), {});
 }

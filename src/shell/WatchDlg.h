@@ -9,6 +9,7 @@
 #include "cpu/CpuInfo.h"
 #include "platform/Platform.h"
 #include "process/ProcessList.h"
+#include "shell/ReadingNotice.h"
 #include "shell/RefreshIndex.h"
 #include "shell/WatchedProcess.h"
 #include "system/DriveList.h"
@@ -48,8 +49,7 @@ private:
                        const platform::UtcTimeOfDay& time);
     void ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
                                 const platform::UtcTimeOfDay& time);
-    enum class WalkState { Working, Failing };
-    void TellWalkState(WalkState state);
+    void Tell(ReadingNotice& notice, bool read);
     std::span<const std::string> WatchedNames() const;
 
     void UpdateCpuMemoryLine();
@@ -67,8 +67,12 @@ private:
     CDriveList driveList;
     CProcessList<WatchedProcess> watchedList;
     std::uint32_t idleSinceTick = 0;
-    WalkState walkState = WalkState::Working;
-    bool recoveryShown = false;  // for one refresh
+    ReadingNotice walkNotice{
+        "the process list cannot be read; until it can, no start or stop is logged",
+        "the process list can be read again"};
+    ReadingNotice driveNotice{
+        "the drive list cannot be read; until it can, the drive line is not updated",
+        "the drive list can be read again"};
 };
 
 }  // namespace tarnweld

@@ -34,8 +34,10 @@ void CWatchDlg::UpdateCpuMemoryLine() {
                                 available);
 }
 
+// A drive list that cannot be read leaves the line as it was, or empty from the start: only
+// the notice tells why.
 void CWatchDlg::UpdateDriveLine() {
-    driveList.Enumerate(DriveKindFixed);
+    Tell(driveNotice, driveList.Enumerate(DriveKindFixed) != 0);
     ui::CString line;
     std::string letters;
     for (const DriveInfo& drive : driveList.drives) {

@@ -19,11 +19,11 @@ void CWatchDlg::TrackWatchedPrograms() {
     CProcessSnapshot snapshot(platform.processes);
     snapshot.LoadProcessLibraries();
     // A failed walk says nothing about which instances ended: keep them for the next refresh.
-    if (!snapshot.EnumerateProcesses()) {
-        TellWalkState(WalkState::Failing);
+    const bool walked = snapshot.EnumerateProcesses();
+    Tell(walkNotice, walked);
+    if (!walked) {
         return;
     }
-    TellWalkState(WalkState::Working);
     RefreshIndex index(platform.processes, snapshot.Processes(), WatchedNames(), watchedList);
     platform::UtcTimeOfDay time{};
     bool scanned = false;
@@ -44,23 +44,6 @@ void CWatchDlg::TrackWatchedPrograms() {
     if (!scanned) {
         ScanForStoppedPrograms(index, now, time);
     }
-}
-
-// Said once when walks start failing and once when they work again, as nothing else shows
-// that no line can be written meanwhile.
-void CWatchDlg::TellWalkState(WalkState state) {
-    if (state == walkState) {
-        if (recoveryShown) {
-            ShowNotice("");
-            recoveryShown = false;
-        }
-        return;
-    }
-    walkState = state;
-    recoveryShown = state == WalkState::Working;
-    ShowNotice(state == WalkState::Failing
-                   ? "the process list cannot be read; until it can, no start or stop is logged"
-                   : "the process list can be read again");
 }
 
 void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, std::uint32_t now,

@@ -25,7 +25,8 @@ std::string EscapedText(std::string_view text) {
         char32_t codePoint = 0;
         const std::size_t length = DecodeUtf8(text, codePoint);
         const std::string_view piece = text.substr(0, length == 0 ? 1 : length);
-        if (length == 0 || IsControl(codePoint) || IsLayoutControl(codePoint)) {
+        if (length == 0 || IsControl(codePoint) || IsLayoutControl(codePoint) ||
+            IsInvisible(codePoint)) {
             AppendHexEscapes(out, piece);
         } else {
             out += piece;

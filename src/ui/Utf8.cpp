@@ -56,4 +56,9 @@ bool IsLayoutControl(char32_t codePoint) {
            (codePoint >= 0x2066 && codePoint <= 0x2069);
 }
 
+bool IsInvisible(char32_t codePoint) {
+    return codePoint == 0x00AD || codePoint == 0x180E || codePoint == 0x200B ||
+           (codePoint >= 0x2060 && codePoint <= 0x2064) || codePoint == 0xFEFF;
+}
+
 }  // namespace tarnweld::ui

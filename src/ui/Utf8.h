@@ -16,4 +16,9 @@ bool IsControl(char32_t codePoint);
 // U+202E, U+2066 to U+2069): a name holding one can make a line read other than it is.
 bool IsLayoutControl(char32_t codePoint);
 
+// Characters that show nothing and join nothing (U+00AD, U+180E, U+200B, U+2060 to U+2064,
+// U+FEFF): a name holding one reads as the name without it. U+200C and U+200D are not among
+// them, since scripts such as Persian and Devanagari and emoji need them to write words.
+bool IsInvisible(char32_t codePoint);
+
 }  // namespace tarnweld::ui

@@ -32,7 +32,8 @@ std::string VisibleText(std::string_view text, bool keepLineFeeds) {
         const bool kept = codePoint == '\t' || (codePoint == '\n' && keepLineFeeds);
         if ((codePoint < 0x20 && !kept) || codePoint == 0x7F) {
             AppendEscape(out, "\\x", codePoint, 2);
-        } else if ((codePoint >= 0x80 && codePoint <= 0x9F) || IsLayoutControl(codePoint)) {
+        } else if ((codePoint >= 0x80 && codePoint <= 0x9F) || IsLayoutControl(codePoint) ||
+                   IsInvisible(codePoint)) {
             AppendEscape(out, "\\u", codePoint, 4);
         } else {
             out += text.substr(0, length);

@@ -4,6 +4,7 @@ nothing may be dropped without a word."""
 
 import fcntl
 import os
+import resource
 import signal
 import struct
 import subprocess
@@ -104,6 +105,28 @@ class BrokenOutputs(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: not program.running(), timeout=15))
                 self.assertEqual(program.process.returncode, 1)
                 self.assertIn("standard output is gone (Broken pipe)", program.errors())
+
+    # As `ulimit -f` or LimitFSIZE= in a unit set it: the write that reaches the limit fails
+    # (EFBIG) where SIGXFSZ would have ended the program without a word.
+    def test_a_file_size_limit_is_said_and_the_lines_it_refused_are_told_at_the_end(self):
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, resource.RLIM_INFINITY))
+
+        with tempfile.TemporaryDirectory() as directory, WatchedProcesses(
+                unique_name("twfz"), 30) as watched:
+            log = os.path.join(directory, "log")
+            with open(log, "wb") as out, Program(["2000", watched.name], stdout=out,
+                                                 preexec_fn=limit_file_size) as program:
+                self.assertTrue(wait_until(lambda: "File too large" in program.errors(), 15),
+                                program.errors())
+                status, _ = program.end()
+                errors = program.errors()
+            size = os.path.getsize(log)
+        self.assertEqual(status, 1, errors)
+        self.assertEqual(errors.count("cannot write the log to standard output (File too large)"),
+                         1, errors)
+        self.assertRegex(errors, r"\d+ log lines were not written")
+        self.assertEqual(size, 1024)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ answers the kernel's handshake and then keeps every size query waiting."""
 import ctypes
 import os
 import struct
+import subprocess
 import tempfile
 import threading
 import unittest
@@ -21,16 +22,16 @@ INIT_OUT = struct.Struct("<IIIIHHIIHHI28x")  # protocol 7.31
 
 
 class SilentServer:
-    """Serves a FUSE mount that answers everything but the size queries, which it keeps."""
+    """Serves a FUSE mount that answers everything but the size queries, which it keeps. By
+    default an sshfs share by its type, so the system takes it for a network drive."""
 
-    def __init__(self, mount_point):
+    def __init__(self, mount_point, source="tarnweld@server.invalid:/share", kind="fuse.sshfs",
+                 extra_options=""):
         self.fd = os.open("/dev/fuse", os.O_RDWR)
         self.size_queries = threading.Event()
         libc = ctypes.CDLL(None, use_errno=True)
-        options = f"fd={self.fd},rootmode=40000,user_id=0,group_id=0".encode()
-        # An sshfs share by its type, so the system takes it for a network drive.
-        if libc.mount(b"tarnweld@server.invalid:/share", mount_point.encode(), b"fuse.sshfs", 0,
-                      options) != 0:
+        options = f"fd={self.fd},rootmode=40000,user_id=0,group_id=0{extra_options}".encode()
+        if libc.mount(source.encode(), mount_point.encode(), kind.encode(), 0, options) != 0:
             os.close(self.fd)
             raise unittest.SkipTest(f"cannot mount FUSE: {os.strerror(ctypes.get_errno())}")
         self.mount_point = mount_point
@@ -82,5 +83,63 @@ class SilentShare(unittest.TestCase):
                 server.close()
 
 
+class LoopDevice:
+    """A loop device over a small image file of its own."""
+
+    def __init__(self, directory):
+        image = os.path.join(directory, "image")
+        with open(image, "wb") as file:
+            file.truncate(1 << 20)
+        attached = subprocess.run(["losetup", "--find", "--show", image], capture_output=True,
+                                  text=True)
+        if attached.returncode != 0:
+            raise unittest.SkipTest(f"no loop device: {attached.stderr.strip()}")
+        self.path = attached.stdout.strip()
+
+    def close(self):
+        subprocess.run(["losetup", "--detach", self.path], check=False)
+
+
+@requires_root
+@unittest.skipUnless(os.path.exists("/dev/fuse"), "needs /dev/fuse")
+class SilentLocalDrive(unittest.TestCase):
+    """A local disk served by a program, as ntfs-3g or exfat serve a USB disk: it counts as a
+    fixed drive, and its program can hang as a server can."""
+
+    def test_a_fuseblk_drive_that_never_answers_holds_neither_the_refreshes_nor_the_end(self):
+        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryFile() as log:
+            mount_point = os.path.join(directory, "drive")
+            os.mkdir(mount_point)
+            loop = LoopDevice(directory)
+            try:
+                server = SilentServer(mount_point, loop.path, "fuseblk", ",blksize=4096")
+                try:
+                    with WatchedProcesses(unique_name("twfb")) as watched, Program(
+                            ["2000", watched.name], stdout=log) as program:
+                        self.assertTrue(server.size_queries.wait(15), program.errors())
+                        # The start line comes although the drive's size is never told.
+                        self.assertTrue(wait_until(lambda: os.fstat(log.fileno()).st_size > 0,
+                                                   15), program.errors())
+                        status, seconds = program.end()
+                        self.assertEqual(status, 0, program.errors())
+                        self.assertLess(seconds, ends_within(1.0))
+                finally:
+                    server.close()
+            finally:
+                loop.close()
+
+
+def keep_mounts_private():
+    """Makes the mounts of this test its own and its children's, before any thread runs, so that
+    tests of the real mount table running beside it do not see them."""
+    if os.geteuid() != 0:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    CLONE_NEWNS, MS_REC, MS_PRIVATE = 0x20000, 0x4000, 0x40000
+    if libc.unshare(CLONE_NEWNS) == 0:
+        libc.mount(None, b"/", None, MS_REC | MS_PRIVATE, None)
+
+
 if __name__ == "__main__":
+    keep_mounts_private()
     main()

@@ -3,6 +3,7 @@ its cursor, input that never ends, a hang-up with and without SIGHUP."""
 
 import os
 import pty
+import select
 import signal
 import subprocess
 import termios
@@ -17,12 +18,16 @@ class Terminal:
 
     def __init__(self):
         self.master, self.slave = pty.openpty()
+        self.stop_reading, self.reader_stops = os.pipe()
         self.screen = b""
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
     def _read(self):
         while True:
+            ready, _, _ = select.select([self.master, self.stop_reading], [], [])
+            if self.stop_reading in ready:
+                return
             try:
                 chunk = os.read(self.master, 65536)
             except OSError:
@@ -38,7 +43,12 @@ class Terminal:
         return termios.tcgetattr(self.slave)
 
     def hang_up(self):
+        """Closes the master for good: a reader still in read() would keep it open."""
+        os.write(self.reader_stops, b"x")
+        self.reader.join()
         os.close(self.master)
+        os.close(self.stop_reading)
+        os.close(self.reader_stops)
 
     def close(self):
         os.close(self.slave)
@@ -101,6 +111,21 @@ class HostileTerminals(unittest.TestCase):
             terminal.hang_up()
             self.assertTrue(wait_until(lambda: not program.running(), 10))
             self.assertEqual(program.process.returncode, 0)
+
+    # As after `tarnweld 2000 x & disown` in a terminal that is then closed: no signal comes, and
+    # every write fails with EIO.
+    def test_the_stream_ends_on_a_terminal_that_hung_up(self):
+        terminal = Terminal()
+        with WatchedProcesses(unique_name("twhu")) as watched, Program(
+                ["2000", watched.name], stdout=terminal.slave, stdin=subprocess.DEVNULL,
+                start_new_session=True) as program:
+            self.assertTrue(wait_until(lambda: f"\t{watched.name} (" in terminal.text(), 15))
+            terminal.hang_up()
+            watched.stop()  # a stop line to write
+            self.assertTrue(wait_until(lambda: not program.running(), 30), program.errors())
+            self.assertEqual(program.process.returncode, 1)
+            self.assertIn("standard output is gone (Input/output error)", program.errors())
+        terminal.close()
 
 
 if __name__ == "__main__":

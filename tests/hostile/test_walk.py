@@ -1,7 +1,11 @@
 """A process list that cannot be read at all: no line is concluded from it, and the user is told
-once, not left with a log that simply stays empty."""
+once, not left with a log that simply stays empty. And names that only the command line has."""
 
+import os
 import resource
+import signal
+import subprocess
+import tempfile
 import time
 import unittest
 
@@ -27,6 +31,30 @@ class FailingWalks(unittest.TestCase):
         self.assertEqual(status, 0, errors)
         self.assertEqual(errors, "tarnweld: the process list cannot be read; until it can, no "
                                  "start or stop is logged\n")
+
+
+class ScriptNames(unittest.TestCase):
+    # The kernel names a script's process after the script, cut at 15 bytes (here inside an
+    # "é"), and its executable is the interpreter: only the command line has the whole name.
+    def test_a_script_is_watched_by_its_whole_name(self):
+        name = unique_name("twsc")[:8] + "ééééé.sh"
+        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryFile() as log:
+            path = os.path.join(directory, name)
+            with open(path, "w", encoding="utf-8") as script:
+                script.write("#!/bin/sh\nsleep 600\n")
+            os.chmod(path, 0o755)
+            running = subprocess.Popen([path], start_new_session=True)
+            try:
+                with Program(["2000", name], stdout=log) as program:
+                    def logged():
+                        log.seek(0)
+                        return f"\t{name} ({running.pid})\t" in log.read().decode("utf-8")
+                    self.assertTrue(wait_until(logged, 15), program.errors())
+                    status, _ = program.end()
+                    self.assertEqual(status, 0, program.errors())
+            finally:
+                os.killpg(running.pid, signal.SIGKILL)  # the script and its sleep
+                running.wait()
 
 
 if __name__ == "__main__":

@@ -142,6 +142,29 @@ TEST(WatchDlg, DriveLineToolTipSaysWhatTheLettersStandForWhereTheyAreNotTheirOwn
     }
 }
 
+// A drive list that cannot be read (no /proc/self on Linux) would leave the line empty or
+// stale without a word: it is said once, and so is the end of it.
+TEST(WatchDlg, ADriveListThatCannotBeReadIsSaidOnceAndSoIsItsEnd) {
+    ShellHarness harness;
+    AddDrive(harness, 'C', DriveType::Fixed);
+    harness.drives.loadFails = true;
+    harness.Run({"tarnweld", "2000"}, [&](ui::MemoryDialogWindow& window) {
+        window.FireTimers();
+        window.FireTimers();
+        EXPECT_EQ(window.PaneText(kIdDrivePane), "");
+        EXPECT_EQ(window.notices,
+                  std::vector<std::string>{"the drive list cannot be read; until it can, the "
+                                           "drive line is not updated"});
+        harness.drives.loadFails = false;
+        window.FireTimers();
+        window.FireTimers();
+        window.FireTimers();
+        EXPECT_EQ(window.PaneText(kIdDrivePane), "C:(11.50 GB/37.27 GB)  ");
+        EXPECT_EQ(window.notices, (std::vector<std::string>{
+                                      window.notices[0], "the drive list can be read again", ""}));
+    });
+}
+
 TEST(WatchDlg, AppendLogKeepsTheNewestLineInView) {
     ShellHarness harness;
     std::vector<fakes::FakeProcess> many;

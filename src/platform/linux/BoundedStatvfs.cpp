@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <map>
@@ -109,6 +110,18 @@ std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
 
 void BoundedStatvfs::ReapEnded() {
     std::erase_if(stuck, [](const auto& entry) { return HasEnded(entry.second); });
+}
+
+bool BoundedStatvfs::ReapIfOwn(pid_t child) {
+    const auto own = std::find_if(stuck.begin(), stuck.end(),
+                                  [child](const auto& entry) { return entry.second == child; });
+    if (own == stuck.end()) {
+        return false;
+    }
+    if (HasEnded(child)) {
+        stuck.erase(own);
+    }
+    return true;
 }
 
 }  // namespace tarnweld::linux_platform

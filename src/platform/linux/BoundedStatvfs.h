@@ -33,6 +33,8 @@ public:
     // Reaps the stuck children that have ended since, as each query does first: a path may be
     // asked only once, and its child must not stay a zombie for the program's life.
     void ReapEnded();
+    // Whether child is one of the given-up queries; if so, it is reaped when it has ended.
+    bool ReapIfOwn(pid_t child);
 
 private:
     std::chrono::milliseconds timeout;

@@ -27,13 +27,18 @@ std::uint32_t Saturated32(std::uint64_t value) {
 
 }  // namespace
 
-LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths where) : paths(std::move(where)) {}
+// The size queries' children are reaped by the queries, which wait for them by pid.
+LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths where)
+    : paths(std::move(where)),
+      orphans([this](pid_t child) { return boundedStat.ReapIfOwn(child); }) {}
 
 // The queries are system calls; what must be there for an inventory is the mount table, read
 // once for the whole of it. Without one, the previous inventory stands. Each inventory also
-// reaps the size queries given up before that have returned since.
+// reaps the size queries given up before that have returned since, and what the program
+// adopted.
 bool LinuxDriveSystem::LoadSystemLibrary() {
-    networkStat.ReapEnded();
+    boundedStat.ReapEnded();
+    orphans.ReapEnded();
     struct stat root {};
     const dev_t rootDevice = stat("/", &root) == 0 ? root.st_dev : 0;
     table = MountTable::Read(paths.mountInfo, paths.sysRoot, rootDevice);
@@ -111,14 +116,15 @@ const DriveMount* LinuxDriveSystem::FindDrive(const std::string& rootPath) {
     return table ? table->Find(*letter) : nullptr;
 }
 
-// A server that is gone can block statvfs for minutes; local file systems answer at once.
+// A server that is gone, or a file system's program that stopped answering, can block statvfs
+// for minutes or for good; the kernel's own file systems answer at once.
 std::optional<struct statvfs> LinuxDriveSystem::StatVolume(const std::string& rootPath) {
     const DriveMount* drive = FindDrive(rootPath);
     if (drive == nullptr) {
         return std::nullopt;
     }
-    if (drive->type == platform::DriveType::Remote) {
-        return networkStat.Query(drive->mountPoint);
+    if (drive->type == platform::DriveType::Remote || drive->IsServedByAProgram()) {
+        return boundedStat.Query(drive->mountPoint);
     }
     struct statvfs figures {};
     if (statvfs(drive->mountPoint.c_str(), &figures) != 0) {

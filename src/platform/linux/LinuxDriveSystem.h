@@ -6,6 +6,7 @@
 #include "platform/DriveSystem.h"
 #include "platform/linux/BoundedStatvfs.h"
 #include "platform/linux/MountTable.h"
+#include "platform/linux/OrphanReaper.h"
 
 namespace tarnweld::linux_platform {
 
@@ -41,7 +42,8 @@ private:
 
     LinuxDrivePaths paths;
     std::optional<MountTable> table;
-    BoundedStatvfs networkStat;
+    BoundedStatvfs boundedStat;
+    OrphanReaper orphans;
 };
 
 }  // namespace tarnweld::linux_platform

@@ -17,11 +17,14 @@ std::uint32_t LinuxWorkstation::GetTickCount() {
     return static_cast<std::uint32_t>(milliseconds);
 }
 
+// The count of seconds since the epoch leaves out leap seconds, so every day has 86,400 of
+// them. gmtime_r is no help: it counts the leap seconds of a "right/" zone file.
 platform::UtcTimeOfDay LinuxWorkstation::GetSystemTime() {
+    constexpr std::time_t kSecondsPerDay = 86'400;
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    return {utc.tm_hour, utc.tm_min, utc.tm_sec};
+    const auto secondOfDay =
+        static_cast<int>((now % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
+    return {secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
 }
 
 std::string LinuxWorkstation::ComputerName() {

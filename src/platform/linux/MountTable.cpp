@@ -112,6 +112,11 @@ DriveMount RootDrive(const MountEntry* holding, const std::string& sysRoot) {
 
 }  // namespace
 
+bool DriveMount::IsServedByAProgram() const {
+    return fileSystemType == "fuse" || fileSystemType == "fuseblk" ||
+           fileSystemType.starts_with("fuse.") || fileSystemType == "virtiofs";
+}
+
 std::optional<MountTable> MountTable::Read(const std::string& mountInfoPath,
                                            const std::string& sysRoot, dev_t rootDevice) {
     const std::vector<MountEntry> entries = ReadMountEntries(mountInfoPath);

@@ -18,6 +18,9 @@ struct DriveMount {
     std::string mountPoint;
     std::string source;  // device path, or server and share
     std::string fileSystemType;
+
+    // A program answers for it (FUSE: ntfs-3g, exfat, sshfs; virtiofs), and may stop answering.
+    bool IsServedByAProgram() const;
 };
 
 // The mounted volumes a person would call drives, lettered in the mount table's order: C: for

@@ -101,7 +101,23 @@ std::optional<std::string_view> NameFromExecutable(std::string_view cutName,
 
 std::optional<std::string_view> NameFromCommandLine(std::string_view cutName,
                                                     std::string_view commandLine) {
-    return Extending(cutName, FileName(commandLine.substr(0, commandLine.find('\0'))));
+    // The program as started, or the script's path after its interpreter and perhaps one
+    // argument for the interpreter.
+    constexpr int kWordsLooked = 3;
+    for (int word = 0; word < kWordsLooked && !commandLine.empty(); ++word) {
+        const auto end = commandLine.find('\0');
+        if (end == 0) {
+            break;  // the kernel puts no empty word before a script
+        }
+        if (const auto name = Extending(cutName, FileName(commandLine.substr(0, end)))) {
+            return name;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        commandLine.remove_prefix(end + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace tarnweld::linux_platform

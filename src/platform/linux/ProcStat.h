@@ -31,8 +31,10 @@ bool IsCutName(std::string_view name);
 std::optional<std::string_view> NameFromExecutable(std::string_view cutName,
                                                    std::string_view exeTarget);
 
-// The file name of the first word of a NUL-separated command line when it begins with the cut
-// name.
+// The file name of the first of the first three words of a NUL-separated command line that
+// begins with the cut name: the program as it was started (a link to a multi-call program), or
+// a script the kernel started through its "#!" line, which puts the interpreter and perhaps one
+// argument for it before the script's path.
 std::optional<std::string_view> NameFromCommandLine(std::string_view cutName,
                                                     std::string_view commandLine);
 

@@ -79,8 +79,8 @@ Completion NameFromExecutableLink(int rootFd, std::string_view directory, std::s
                                std::string_view(buffer.data(), static_cast<std::size_t>(length)))};
 }
 
-// The start of PID/cmdline is enough for a first word that can be a path; a first word that
-// fills it is longer than any path and may have been cut short.
+// The start of PID/cmdline is enough for the first words, which can be paths; a word that
+// reaches the end of the start may have been cut short, and is left out.
 Completion NameFromCommandLineStart(int rootFd, std::string_view directory,
                                     std::string_view cutName, SmallFileReader& reader) {
     const ProcessPath path{directory, "cmdline"};
@@ -88,14 +88,19 @@ Completion NameFromCommandLineStart(int rootFd, std::string_view directory,
     if (start.Failed()) {
         return {std::nullopt, start.error};
     }
-    if (start.text.size() == PATH_MAX && start.text.find('\0') == std::string_view::npos) {
-        return {};
+    std::string_view words = start.text;
+    if (words.size() == PATH_MAX) {
+        const auto lastEnd = words.rfind('\0');
+        if (lastEnd == std::string_view::npos) {
+            return {};
+        }
+        words = words.substr(0, lastEnd + 1);
     }
-    return {NameFromCommandLine(cutName, start.text)};
+    return {NameFromCommandLine(cutName, words)};
 }
 
-// The name the kernel cut at 15 characters, completed from the executable or else from the
-// first command-line word when either begins with it.
+// The name the kernel cut at 15 characters, completed from the executable or else from one of
+// the first command-line words when either begins with it.
 Completion CompleteCutName(int rootFd, std::string_view directory, std::string_view cutName,
                            std::array<char, PATH_MAX>& linkBuffer, SmallFileReader& reader) {
     const Completion fromExecutable =

@@ -11,13 +11,14 @@ namespace tarnweld::ui {
 
 namespace {
 
-// Errors after which the descriptor never takes text again.
-bool IsGoneForGood(int error) {
+// Errors after which the descriptor never takes text again. A terminal that has hung up
+// fails every write with EIO from then on; elsewhere EIO may pass, as a disk's error can.
+bool IsGoneForGood(int error, bool terminal) {
     return error == EPIPE || error == EBADF || error == EINVAL || error == ENXIO ||
-           error == ECONNRESET;
+           error == ECONNRESET || (error == EIO && terminal);
 }
 
-WriteOutcome WriteSome(int fd, std::string_view text) {
+WriteOutcome WriteSome(int fd, bool terminal, std::string_view text) {
     for (;;) {
         const ssize_t written = write(fd, text.data(), text.size());
         if (written >= 0) {
@@ -31,7 +32,8 @@ WriteOutcome WriteSome(int fd, std::string_view text) {
         }
         if (errno != EINTR) {
             const int error = errno;
-            return {IsGoneForGood(error) ? WriteOutcome::Kind::Gone : WriteOutcome::Kind::Failing,
+            return {IsGoneForGood(error, terminal) ? WriteOutcome::Kind::Gone
+                                                   : WriteOutcome::Kind::Failing,
                     0, std::strerror(error)};
         }
     }
@@ -39,9 +41,12 @@ WriteOutcome WriteSome(int fd, std::string_view text) {
 
 }  // namespace
 
+// Whether the descriptor is a terminal is asked now: once it has hung up, it no longer says.
 LogOutput::Sink DescriptorSink(int fd) {
     std::signal(SIGPIPE, SIG_IGN);
-    return [fd](std::string_view text) { return WriteSome(fd, text); };
+    std::signal(SIGXFSZ, SIG_IGN);
+    const bool terminal = isatty(fd) == 1;
+    return [fd, terminal](std::string_view text) { return WriteSome(fd, terminal, text); };
 }
 
 }  // namespace tarnweld::ui

@@ -140,6 +140,30 @@ TEST(BoundedStatvfs, ReapsAGivenUpQueryOnceItReturnsWhateverIsAskedNext) {
     }
 }
 
+// A reaper of every child asks before it takes one: a given-up query is the query's to reap,
+// when it has ended, so that its pid is forgotten with it.
+TEST(BoundedStatvfs, ClaimsItsGivenUpQueriesAndReapsThemOnceEnded) {
+    const Server server;
+    BoundedStatvfs query(20ms, server.Stat());
+    EXPECT_FALSE(query.Query("/mnt/share").has_value());
+    const pid_t child = server.Caller();
+
+    EXPECT_FALSE(query.ReapIfOwn(getpid()));
+    EXPECT_TRUE(query.ReapIfOwn(child));
+    siginfo_t running{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &running, WEXITED | WNOHANG | WNOWAIT), 0);
+    EXPECT_EQ(running.si_pid, 0) << "reaped before it ended";
+
+    server.Open();
+    siginfo_t ended{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT), 0);
+    EXPECT_TRUE(query.ReapIfOwn(child));
+    errno = 0;
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_FALSE(query.ReapIfOwn(child));
+}
+
 constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // Handlers of the stop signals, as the program has while it runs, for as long as this lives.

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
+#include <string>
 
 namespace tarnweld::linux_platform {
 namespace {
@@ -31,13 +33,28 @@ TEST(LinuxWorkstation, TickCountIsMonotonicMillisecondsCutTo32Bits) {
     EXPECT_LT(workstation.GetTickCount() - expected, 1000U);
 }
 
-TEST(LinuxWorkstation, SystemTimeIsTheUtcTimeOfDay) {
-    LinuxWorkstation workstation;
-    const std::time_t before = std::time(nullptr);
-    const platform::UtcTimeOfDay time = workstation.GetSystemTime();
-    const int secondOfDay = time.hour * 3600 + time.minute * 60 + time.second;
-    const int expected = static_cast<int>(before % 86400);
-    EXPECT_TRUE(secondOfDay == expected || secondOfDay == (expected + 1) % 86400) << secondOfDay;
+// Whatever the zone: a "right/" zone file counts leap seconds, which the count of seconds since
+// the epoch leaves out.
+TEST(LinuxWorkstation, SystemTimeIsTheUtcTimeOfDayInEveryZone) {
+    const char* const saved = std::getenv("TZ");
+    const std::string previous = saved != nullptr ? saved : "";
+    for (const char* zone : {"UTC", "right/UTC", "right/Asia/Tokyo", "Pacific/Kiritimati"}) {
+        ASSERT_EQ(setenv("TZ", zone, 1), 0);
+        tzset();
+        LinuxWorkstation workstation;
+        const std::time_t before = std::time(nullptr);
+        const platform::UtcTimeOfDay time = workstation.GetSystemTime();
+        const int secondOfDay = time.hour * 3600 + time.minute * 60 + time.second;
+        const int expected = static_cast<int>(before % 86400);
+        EXPECT_TRUE(secondOfDay == expected || secondOfDay == (expected + 1) % 86400)
+            << zone << ": " << secondOfDay << " for " << expected;
+    }
+    if (saved != nullptr) {
+        setenv("TZ", previous.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 }  // namespace

@@ -259,5 +259,19 @@ TEST_F(MountTableTest, TellsDiscImagesRamDisksAndSdCardsByTheirDevice) {
                                 }));
 }
 
+TEST(DriveMount, IsServedByAProgramWhenFuseOrVirtiofs) {
+    const struct {
+        const char* type;
+        bool served;
+    } cases[] = {{"fuseblk", true},  {"fuse", true},   {"fuse.sshfs", true}, {"fuse.ntfs-3g", true},
+                 {"virtiofs", true}, {"ext4", false},  {"nfs4", false},      {"fusectl", false},
+                 {"vfat", false},    {"exfat", false}, {"", false}};
+    for (const auto& c : cases) {
+        DriveMount drive;
+        drive.fileSystemType = c.type;
+        EXPECT_EQ(drive.IsServedByAProgram(), c.served) << c.type;
+    }
+}
+
 }  // namespace
 }  // namespace tarnweld::linux_platform

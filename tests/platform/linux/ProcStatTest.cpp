@@ -114,13 +114,22 @@ TEST(NameFromExecutable, GivesTheFileNameWhenItBeginsWithTheCutName) {
     }
 }
 
-TEST(NameFromCommandLine, GivesTheFileNameOfTheFirstWordWhenItBeginsWithTheCutName) {
+TEST(NameFromCommandLine, GivesTheFileNameOfAnEarlyWordThatBeginsWithTheCutName) {
     const Case cases[] = {
         {"/usr/bin/averyveryverylongname\0--flag\0"sv, "averyveryverylongname"},
         {"averyveryverylongname\0"sv, "averyveryverylongname"},
         {"./averyveryverylongname"sv, "averyveryverylongname"},
-        {"python3\0/srv/averyveryverylongname.py\0"sv, std::nullopt},
+        // a script, started through its "#!" line: the interpreter, perhaps one argument
+        {"python3\0/srv/averyveryverylongname.py\0"sv, "averyveryverylongname.py"},
+        {"/usr/bin/python3\0-u\0/usr/sbin/averyveryverylongname\0--run\0"sv,
+         "averyveryverylongname"},
+        {"/bin/sh\0./averyveryverylongname.sh"sv, "averyveryverylongname.sh"},
+        {"/bin/sh\0-e\0-x\0/srv/averyveryverylongname.sh\0"sv, std::nullopt},
+        {"/usr/bin/python3\0/srv/other.py\0/srv/averyveryverylongname\0"sv,
+         "averyveryverylongname"},
+        {"/usr/bin/python3\0/srv/averyveryverylo/run.py\0"sv, std::nullopt},
         {"\0averyveryverylongname\0"sv, std::nullopt},
+        {"sh\0\0averyveryverylongname\0"sv, std::nullopt},
         {""sv, std::nullopt},
     };
     for (const Case& c : cases) {

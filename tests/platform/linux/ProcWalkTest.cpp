@@ -1,6 +1,7 @@
 #include "platform/linux/ProcWalk.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@ using testing::ProcessCollector;
 using testing::Processes;
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 // A stand-in proc file system in a fresh temporary folder.
@@ -100,7 +102,7 @@ TEST_F(ProcWalkTest, ListsEveryNumericDirectoryWithAReadableStat) {
               (Processes{{"init", 1}, {"a) b\n(c", 50}, {"threaded", 60}, {"", 4294967295U}}));
 }
 
-TEST_F(ProcWalkTest, CompletesACutNameFromTheExecutableOrElseTheCommandLine) {
+TEST_F(ProcWalkTest, CompletesACutNameFromTheExecutableOrElseTheCommandLineOrTheScript) {
     constexpr std::string_view kCut = "averyveryverylo";
     AddProcess(100, kCut);
     AddExe(100, "/opt/bin/averyveryverylongname");
@@ -122,12 +124,19 @@ TEST_F(ProcWalkTest, CompletesACutNameFromTheExecutableOrElseTheCommandLine) {
     AddProcess(105, "fourteen-chars");
     AddExe(105, "/usr/bin/fourteen-chars-and-more");
 
+    // A script's path that the start of the command line cuts short is left out.
+    AddProcess(106, kCut);
+    AddExe(106, "/usr/bin/python3.11");
+    const std::string filler(PATH_MAX - sizeof "python3" - sizeof "/averyveryverylong", 'x');
+    AddCommandLine(106, "python3\0"s + filler + "\0/averyveryverylongname\0"s);
+
     EXPECT_EQ(Walk(), (Processes{{"averyveryverylongname", 100},
                                  {"averyveryverylongname", 101},
                                  {std::string(kCut), 102},
-                                 {std::string(kCut), 103},
+                                 {"averyveryverylongname.py", 103},
                                  {"averyveryverylongname", 104},
-                                 {"fourteen-chars", 105}}));
+                                 {"fourteen-chars", 105},
+                                 {std::string(kCut), 106}}));
 }
 
 // A process whose first thread ended while others run has no executable or command line of
