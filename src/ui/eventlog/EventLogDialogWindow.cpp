@@ -1,0 +1,55 @@
+#include "ui/eventlog/EventLogDialogWindow.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tarnweld::ui {
+
+// The other window's log pane, which also hands each start and stop to the event log. The
+// line is shown first, so that whatever the event log does, the window loses none.
+class EventLogPane final : public PaneWindow {
+public:
+    EventLogPane(PaneWindow& shownIn, EventLogSink& eventLog, DialogWindow& noticesTo)
+        : shown(shownIn), sink(eventLog), window(noticesTo) {}
+
+    std::string GetText() const override { return shown.GetText(); }
+    void SetText(std::string_view text) override { shown.SetText(text); }
+    void AppendText(std::string_view text) override { shown.AppendText(text); }
+    void AppendWithFields(std::string_view text, const TextFields& fields) override {
+        shown.AppendWithFields(text, fields);
+        sink.Write(text, fields, window);
+    }
+    void LimitLines(std::size_t lines) override { shown.LimitLines(lines); }
+    std::size_t GetTextLength() const override { return shown.GetTextLength(); }
+    int LineFromChar(std::size_t index) const override { return shown.LineFromChar(index); }
+    void LineScroll(int lines) override { shown.LineScroll(lines); }
+    void SetToolTip(std::string_view text) override { shown.SetToolTip(text); }
+
+private:
+    PaneWindow& shown;
+    EventLogSink& sink;
+    DialogWindow& window;
+};
+
+EventLogDialogWindow::EventLogDialogWindow(std::unique_ptr<DialogWindow> shownIn,
+                                           const DialogTemplate& dialog, EventLogSink& eventLog)
+    : shown(std::move(shownIn)) {
+    // The log is the first multi-line control.
+    const auto control = std::find_if(dialog.controls.begin(), dialog.controls.end(),
+                                      [](const ControlTemplate& c) { return c.multiline; });
+    if (control == dialog.controls.end()) {
+        return;
+    }
+    if (PaneWindow* const pane = shown->Control(control->id)) {
+        logId = control->id;
+        log = std::make_unique<EventLogPane>(*pane, eventLog, *shown);
+    }
+}
+
+EventLogDialogWindow::~EventLogDialogWindow() = default;
+
+PaneWindow* EventLogDialogWindow::Control(int id) {
+    return log && id == logId ? log.get() : shown->Control(id);
+}
+
+}  // namespace tarnweld::ui
