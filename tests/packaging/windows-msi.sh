@@ -2,8 +2,9 @@
 # The installer as an administrator runs it, under Wine's msiexec /qn in the build's prefix:
 # an unpacked copy writes nothing to the event log; an install over an older version upgrades
 # it, registers the event source and the logon start; the logon start's command line runs the
-# installed program, whose starts and stops reach ReportEventW as Wine traces them; a property
-# that would break that command line is refused; an uninstall leaves nothing behind.
+# installed program, whose starts and stops reach ReportEventW as Wine traces them; an
+# uninstall leaves nothing behind; a property that would break the logon start's command line
+# is refused.
 # Usage: windows-msi.sh BUILD-FOLDER
 set -euo pipefail
 build=$(realpath "$1")
@@ -124,17 +125,21 @@ done
 grep -qF "L\"$start_line\"" "$work/strings.1" ||
     fail "event 1 does not carry the line '$start_line': $(cat "$work/strings.1")"
 
-# A value with a quotation mark or a control character is refused before anything changes.
 msiexec /x "$(windows_path "$build/tarnweld.msi")" || fail "the uninstall fails"
 expect_nothing_installed "uninstall"
+
+# A value with a control character is refused before anything is written. (Wine's msiexec
+# drops quotation marks from the command line, so the values with one are checked by the
+# installer's own tests.)
 msi=$(windows_path "$build/tarnweld.msi")
-for value in 'PROGRAMS="a""b.exe"' 'INTERVAL="2000"" x"' "PROGRAMS=\"a$(printf '\t')b.exe\""; do
+for value in "PROGRAMS=\"a$(printf '\001')b.exe\"" "INTERVAL=\"2000$(printf '\t')x\""; do
     # From a batch file, msiexec gets the command line as it stands.
-    printf 'start /wait msiexec /i "%s" /qn /l*v "%s" %s\r\nexit %%ERRORLEVEL%%\r\n' "$msi" \
+    printf 'msiexec /i "%s" /qn /l*v "%s" %s\r\nexit %%ERRORLEVEL%%\r\n' "$msi" \
         "$(windows_path "$work/log")" "$value" >"$work/refused.cmd"
     status=0
     $wine cmd /c "$(windows_path "$work/refused.cmd")" >/dev/null 2>&1 || status=$?
-    [ "$status" = 1603 ] || fail "$value: msiexec ended with $status"
+    # 1603, the installer's failure, as far as an exit status carries it.
+    [ "$status" = $((1603 % 256)) ] || fail "$value: msiexec ended with $status"
     grep -aq 'holds a quotation mark or a control character' "$work/log" ||
         fail "$value: no message in the log"
     expect_nothing_installed "$value"
