@@ -60,14 +60,14 @@ expect_installed() {
 }
 
 # Runs a command line with the stream front-end and Wine's event-log trace until its output
-# holds the pattern, or 60 s pass.
+# holds the first pattern and the trace the second (empty: any), or 60 s pass.
 run_until() {
-    local pattern=$1
-    shift
+    local pattern=$1 traced=$2
+    shift 2
     TARNWELD_UI=stream WINEDEBUG=+eventlog "$wine" "$@" >"$work/out" 2>"$work/trace" &
     program=$!
     for _ in $(seq 600); do
-        grep -q "$pattern" "$work/out" && break
+        grep -q "$pattern" "$work/out" && grep -q "$traced" "$work/trace" && break
         sleep 0.1
     done
     kill "$program" 2>/dev/null || true
@@ -86,7 +86,7 @@ expect_nothing_installed "before"
 
 # An unpacked copy: no source registered, nothing written.
 "$wine" "$work/tw-logon.exe" 6 &
-run_until "$stopped" "$build/tarnweld.exe" 2000 tw-logon.exe
+run_until "$stopped" "" "$build/tarnweld.exe" 2000 tw-logon.exe
 ! grep -q 'RegisterEventSource\|ReportEvent' "$work/trace" ||
     fail "the unpacked copy wrote to the event log: $(cat "$work/trace")"
 
@@ -107,7 +107,7 @@ installed=${logon#\"}
 installed=${installed%%\"*}
 read -r -a arguments <<<"${logon#\"$installed\" }"
 "$wine" "$work/tw-logon.exe" 6 &
-run_until "$stopped" "$installed" "${arguments[@]}"
+run_until "$stopped" "ReportEventW .*,0x00000002," "$installed" "${arguments[@]}"
 pid=$(grep -o 'tw-logon\.exe ([0-9]*)' "$work/out" | head -n 1 | tr -dc 0-9)
 start_line=$(grep -m 1 "tw-logon.exe ($pid)	00:00:00	" "$work/out" | tr -d '\r' |
     sed 's/\t/\\t/g')
