@@ -4,9 +4,11 @@
 
 #include "installer/CommandLineValue.h"
 
+#include <windows.h>
+
+// After windows.h, whose types they use.
 #include <msi.h>
 #include <msiquery.h>
-#include <windows.h>
 
 namespace {
 
