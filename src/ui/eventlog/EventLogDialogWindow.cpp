@@ -12,6 +12,8 @@ public:
     EventLogPane(PaneWindow& shownIn, EventLogSink& eventLog, DialogWindow& noticesTo)
         : shown(shownIn), sink(eventLog), window(noticesTo) {}
 
+    const PaneWindow& Shown() const { return shown; }
+
     std::string GetText() const override { return shown.GetText(); }
     void SetText(std::string_view text) override { shown.SetText(text); }
     void AppendText(std::string_view text) override { shown.AppendText(text); }
@@ -33,23 +35,28 @@ private:
 
 EventLogDialogWindow::EventLogDialogWindow(std::unique_ptr<DialogWindow> shownIn,
                                            const DialogTemplate& dialog, EventLogSink& eventLog)
-    : shown(std::move(shownIn)) {
+    : shown(std::move(shownIn)), sink(eventLog) {
     // The log is the first multi-line control.
     const auto control = std::find_if(dialog.controls.begin(), dialog.controls.end(),
                                       [](const ControlTemplate& c) { return c.multiline; });
-    if (control == dialog.controls.end()) {
-        return;
-    }
-    if (PaneWindow* const pane = shown->Control(control->id)) {
+    if (control != dialog.controls.end()) {
         logId = control->id;
-        log = std::make_unique<EventLogPane>(*pane, eventLog, *shown);
     }
 }
 
 EventLogDialogWindow::~EventLogDialogWindow() = default;
 
+// A window of the system makes its panes only when it runs, so the log pane is looked up
+// whenever it is asked for.
 PaneWindow* EventLogDialogWindow::Control(int id) {
-    return log && id == logId ? log.get() : shown->Control(id);
+    PaneWindow* const pane = shown->Control(id);
+    if (pane == nullptr || id != logId) {
+        return pane;
+    }
+    if (!log || &log->Shown() != pane) {
+        log = std::make_unique<EventLogPane>(*pane, sink, *shown);
+    }
+    return log.get();
 }
 
 }  // namespace tarnweld::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,9 @@ public:
 
 private:
     std::unique_ptr<DialogWindow> shown;
-    int logId = 0;
-    std::unique_ptr<EventLogPane> log;  // null when the dialog has no log
+    EventLogSink& sink;
+    std::optional<int> logId;           // none when the dialog has no log
+    std::unique_ptr<EventLogPane> log;  // over the other window's log pane, once that exists
 };
 
 }  // namespace tarnweld::ui

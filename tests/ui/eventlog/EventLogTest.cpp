@@ -20,6 +20,8 @@
 #include "ui/win32/WideText.h"
 
 #include <windows.h>
+// The backend's own name, not the system's.
+#undef MessageBox
 
 namespace tarnweld::ui {
 
@@ -62,17 +64,65 @@ private:
     EventLogScript& script;
 };
 
+// A memory window whose panes exist only once it runs, as a window of the system makes them.
+class PanesWhenRunWindow final : public DialogWindow {
+public:
+    explicit PanesWhenRunWindow(std::unique_ptr<DialogWindow> memoryWindow)
+        : memory(std::move(memoryWindow)) {}
+
+    PaneWindow* Control(int id) override { return running ? memory->Control(id) : nullptr; }
+    std::string GetCaption() const override { return memory->GetCaption(); }
+    void SetCaption(std::string_view caption) override { memory->SetCaption(caption); }
+    void SetIcon(IconSize size) override { memory->SetIcon(size); }
+    void ShowNotice(std::string_view notice) override { memory->ShowNotice(notice); }
+    bool SetTimer(unsigned id, unsigned milliseconds) override {
+        return memory->SetTimer(id, milliseconds);
+    }
+    void KillTimer(unsigned id) override { memory->KillTimer(id); }
+    int RunModal(DialogEvents& events) override {
+        running = true;
+        return memory->RunModal(events);
+    }
+    void EndDialog(int result) override { memory->EndDialog(result); }
+
+private:
+    std::unique_ptr<DialogWindow> memory;
+    bool running = false;
+};
+
+class PanesWhenRunBackend final : public Backend {
+public:
+    explicit PanesWhenRunBackend(std::unique_ptr<MemoryBackend> memoryBackend)
+        : memory(std::move(memoryBackend)) {}
+
+    void MessageBox(std::string_view text, std::string_view caption) override {
+        memory->MessageBox(text, caption);
+    }
+    std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override {
+        return std::make_unique<PanesWhenRunWindow>(memory->CreateDialogWindow(dialog));
+    }
+
+private:
+    std::unique_ptr<MemoryBackend> memory;
+};
+
 // The main window on the memory backend with the event log beside it, over fakes: a watched
 // program starts at 5 s, is last seen at 7 s and gone at 9 s; at 12 s it starts again after
 // 3 s of idling.
 class EventLogShell : public ::testing::Test {
 protected:
     // Runs the refreshes; returns the log pane's text and the window's notices.
-    std::pair<std::string, std::vector<std::string>> Run() {
+    std::pair<std::string, std::vector<std::string>> Run(bool panesWhenRun = false) {
         auto memory = std::make_unique<MemoryBackend>();
         MemoryBackend& shown = *memory;
+        std::unique_ptr<Backend> memoryOrLater;
+        if (panesWhenRun) {
+            memoryOrLater = std::make_unique<PanesWhenRunBackend>(std::move(memory));
+        } else {
+            memoryOrLater = std::move(memory);
+        }
         const std::unique_ptr<Backend> backend =
-            WithEventLog(std::make_unique<FakeEventLog>(script), std::move(memory));
+            WithEventLog(std::make_unique<FakeEventLog>(script), std::move(memoryOrLater));
         std::pair<std::string, std::vector<std::string>> result;
         shown.whileModal = [&](MemoryDialogWindow& window) {
             RefreshAt(window, 2000, {});
@@ -117,6 +167,12 @@ TEST_F(EventLogShell, EachStartAndStopIsOneEntryWithTheJournalsValuesInTheDocume
                                 {kStopEventId, {"tw.exe", "7", "WORKSTATION", "2", lines[1]}},
                                 {kStartEventId, {"tw.exe", "9", "WORKSTATION", "3", lines[2]}}}));
     EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(EventLogShell, AWindowThatMakesItsPanesWhenItRunsWritesEveryEventToo) {
+    const auto [log, notices] = Run(true);
+    EXPECT_EQ(Lines(log).size(), 3U) << log;
+    EXPECT_EQ(script.taken.size(), 3U);
 }
 
 TEST_F(EventLogShell, AFailedWriteIsToldOnceAndNoLineIsLost) {
