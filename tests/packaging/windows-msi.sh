@@ -59,21 +59,24 @@ expect_installed() {
     [ "$(installed_products)" = 1 ] || fail "$1: $(installed_products) products are listed"
 }
 
-# Runs a command line with the stream front-end and Wine's event-log trace until its output
-# holds the first pattern and the trace the second (empty: any), or 60 s pass.
+holds() { [ -z "$1" ] || grep -q "$1" "$2"; }
+
+# Runs a command line under Wine's event-log trace until its output holds the first pattern
+# (empty: any) and the trace the second (empty: any), or 60 s pass.
 run_until() {
     local pattern=$1 traced=$2
     shift 2
-    TARNWELD_UI=stream WINEDEBUG=+eventlog "$wine" "$@" >"$work/out" 2>"$work/trace" &
+    WINEDEBUG=+eventlog "$wine" "$@" >"$work/out" 2>"$work/trace" &
     program=$!
     for _ in $(seq 600); do
-        grep -q "$pattern" "$work/out" && grep -q "$traced" "$work/trace" && break
+        holds "$pattern" "$work/out" && holds "$traced" "$work/trace" && break
         sleep 0.1
     done
     kill "$program" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
     program=
-    grep -q "$pattern" "$work/out" || fail "no '$pattern' in: $(cat "$work/out")"
+    holds "$pattern" "$work/out" || fail "no '$pattern' in: $(cat "$work/out")"
+    holds "$traced" "$work/trace" || fail "no '$traced' in: $(cat "$work/trace")"
 }
 
 cp "$build/windows-tests/tarnweld_test_sleeper.exe" "$work/tw-logon.exe"
@@ -84,9 +87,9 @@ stopped='tw-logon\.exe ([0-9]*)	00:00:[0-9][0-9]	00:00:00'
 msiexec /x "$(windows_path "$build/tarnweld.msi")" >/dev/null 2>&1 || true
 expect_nothing_installed "before"
 
-# An unpacked copy: no source registered, nothing written.
+# An unpacked copy, on the stream: no source registered, nothing written.
 "$wine" "$work/tw-logon.exe" 6 &
-run_until "$stopped" "" "$build/tarnweld.exe" 2000 tw-logon.exe
+TARNWELD_UI=stream run_until "$stopped" "" "$build/tarnweld.exe" 2000 tw-logon.exe
 ! grep -q 'RegisterEventSource\|ReportEvent' "$work/trace" ||
     fail "the unpacked copy wrote to the event log: $(cat "$work/trace")"
 
@@ -102,28 +105,31 @@ logon=$(value_of "$run_key" Tarnweld)
 [ "$logon" = '"C:\Program Files\Tarnweld\tarnweld.exe" 3000 tw-logon.exe' ] ||
     fail "logon start: $logon"
 
-# The logon start's command line: the quoted program, then its arguments.
+# The logon start's command line: the quoted program, then its arguments. It shows the window
+# where there is a display, as at a logon.
 installed=${logon#\"}
 installed=${installed%%\"*}
 read -r -a arguments <<<"${logon#\"$installed\" }"
 "$wine" "$work/tw-logon.exe" 6 &
-run_until "$stopped" "ReportEventW .*,0x00000002," "$installed" "${arguments[@]}"
-pid=$(grep -o 'tw-logon\.exe ([0-9]*)' "$work/out" | head -n 1 | tr -dc 0-9)
-start_line=$(grep -m 1 "tw-logon.exe ($pid)	00:00:00	" "$work/out" | tr -d '\r' |
-    sed 's/\t/\\t/g')
+run_until "" "ReportEventW .*,0x00000002," "$installed" "${arguments[@]}"
 grep -q 'RegisterEventSourceW ((null),L"Tarnweld")' "$work/trace" ||
     fail "no event source Tarnweld: $(cat "$work/trace")"
 # Each entry: information (4), category 0, its id, no user, five strings, no data; then the
-# strings: program, pid, computer, seconds, the line.
+# strings: program, pid, computer, seconds, and the line: time, computer, program (pid), run
+# time, idle time.
+time='[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'
 for id in 1 2; do
     grep -A5 "ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000$id,0000000000000000,0x0005,0x00000000," \
         "$work/trace" | grep -o 'L".*"' >"$work/strings.$id" ||
         fail "no event $id: $(cat "$work/trace")"
-    sed -n 1,4p "$work/strings.$id" | tr '\n' ' ' | grep -q "^L\"tw-logon.exe\" L\"$pid\" L\"[^\"]*\" L\"[0-9]*\" $" ||
+    [ "$id" = 2 ] || pid=$(sed -n 2p "$work/strings.$id" | tr -dc 0-9)
+    computer=$(sed -n 3p "$work/strings.$id")
+    computer=${computer#L\"}
+    computer=${computer%\"}
+    if [ "$id" = 1 ]; then times="00:00:00\\\\t$time"; else times="$time\\\\t00:00:00"; fi
+    tr '\n' ' ' <"$work/strings.$id" | grep -q "^L\"tw-logon.exe\" L\"$pid\" L\"$computer\" L\"[0-9]*\" L\"$time\\\\t$computer\\\\ttw-logon.exe ($pid)\\\\t$times\" $" ||
         fail "event $id strings: $(cat "$work/strings.$id")"
 done
-grep -qF "L\"$start_line\"" "$work/strings.1" ||
-    fail "event 1 does not carry the line '$start_line': $(cat "$work/strings.1")"
 
 msiexec /x "$(windows_path "$build/tarnweld.msi")" || fail "the uninstall fails"
 expect_nothing_installed "uninstall"
