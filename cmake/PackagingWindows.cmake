@@ -12,3 +12,39 @@ set(CPACK_PACKAGE_FILE_NAME tarnweld-${PROJECT_VERSION}-win64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The installer beside the ZIP: tarnweld.msi in the build folder, built with wixl (msitools).
+# It carries a stripped copy of the program, as the ZIP does. What wixl cannot say, msibuild
+# adds: the condition of the logon start (true on removal too, as Wine's installer weighs it then
+# and would leave the value behind), the type of the message file's path (a path that
+# may hold variables), and its properties among those a managed install
+# passes on to the part that runs with the system's rights.
+find_program(TARNWELD_WIXL wixl REQUIRED)
+find_program(TARNWELD_MSIBUILD msibuild REQUIRED)
+function(tarnweld_msi output version)
+    set(files ${CMAKE_CURRENT_BINARY_DIR}/msi-${version})
+    file(MAKE_DIRECTORY ${files})
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_STRIP} -o ${files}/tarnweld.exe $<TARGET_FILE:tarnweld>
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md
+                ${PROJECT_SOURCE_DIR}/LICENSE $<TARGET_FILE:tarnweld_installer_check> ${files}
+        COMMAND ${TARNWELD_WIXL} --arch x64 -D Version=${version} -o ${output}
+                ${PROJECT_SOURCE_DIR}/packaging/windows/tarnweld.wxs
+        COMMAND ${TARNWELD_MSIBUILD} ${output}
+                -q "UPDATE Component SET Condition = 'PROGRAMS OR REMOVE' WHERE Component = 'LogonStart'"
+                -q "UPDATE Registry SET Value = '#%[#tarnweld.exe]' WHERE Name = 'EventMessageFile'"
+                -q "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INTERVAL;PROGRAMS' WHERE Property = 'SecureCustomProperties'"
+        WORKING_DIRECTORY ${files}
+        DEPENDS tarnweld tarnweld_installer_check ${PROJECT_SOURCE_DIR}/packaging/windows/tarnweld.wxs
+                ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        VERBATIM)
+endfunction()
+tarnweld_msi(${PROJECT_BINARY_DIR}/tarnweld.msi ${PROJECT_VERSION})
+add_custom_target(tarnweld_msi ALL DEPENDS ${PROJECT_BINARY_DIR}/tarnweld.msi)
+# An older version for the tests to upgrade.
+if(TARNWELD_TESTS)
+    tarnweld_msi(${PROJECT_BINARY_DIR}/windows-tests/tarnweld-0.9.0.msi 0.9.0)
+    add_custom_target(tarnweld_msi_older ALL
+                      DEPENDS ${PROJECT_BINARY_DIR}/windows-tests/tarnweld-0.9.0.msi)
+endif()

@@ -17,11 +17,12 @@ TARNWELD_CHECK_PACKAGES=(
     tzdata systemd-journal-remote chromium
 )
 
-# ./check --windows: the cross compiler, GoogleTest's sources, Wine, and a display for windows.
-# Wine's X11 driver loads the X libraries and its fonts only where they are installed.
+# ./check --windows: the cross compiler, GoogleTest's sources, the installer's tools, Wine, and
+# a display for windows. Wine's X11 driver loads the X libraries and its fonts only where they
+# are installed.
 TARNWELD_WINDOWS_PACKAGES=(
     cmake make clang-format
-    g++-mingw-w64-x86-64-posix googletest
+    g++-mingw-w64-x86-64-posix googletest wixl msitools
     wine64 fonts-wine xvfb
     libxrender1 libxi6 libxrandr2 libxcursor1 libxfixes3 libxcomposite1 libxinerama1
 )

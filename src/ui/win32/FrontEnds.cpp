@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "ui/eventlog/EventLogFrontEnd.h"
 #include "ui/stream/StreamBackend.h"
 #include "ui/win32/ConsoleStop.h"
 #include "ui/win32/StandardStreams.h"
@@ -23,7 +24,8 @@ std::unique_ptr<Backend> StartStream() {
 }  // namespace
 
 std::vector<FrontEnd> BuiltFrontEnds() {
-    return {WindowFrontEnd(), {"stream", [](bool) { return Fit::Suits(); }, StartStream}};
+    return {WithSystemEventLog(WindowFrontEnd()),
+            WithSystemEventLog({"stream", [](bool) { return Fit::Suits(); }, StartStream})};
 }
 
 }  // namespace tarnweld::ui

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The installer as an administrator runs it, under Wine's msiexec /qn in the build's prefix:
+# an unpacked copy writes nothing to the event log; an install over an older version upgrades
+# it, registers the event source and the logon start; the logon start's command line runs the
+# installed program, whose starts and stops reach ReportEventW as Wine traces them; an
+# uninstall leaves nothing behind; a property that would break the logon start's command line
+# is refused.
+# Usage: windows-msi.sh BUILD-FOLDER
+set -euo pipefail
+build=$(realpath "$1")
+export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+drive_c=$WINEPREFIX/drive_c
+folder="$drive_c/Program Files/Tarnweld"
+source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnweld'
+run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+work=$(mktemp -d)
+program=
+cleanup() {
+    [ -z "$program" ] || kill "$program" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+windows_path() { $wine winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+msiexec() { $wine msiexec "$@" /qn; }
+key_exists() { $wine reg query "$1" >/dev/null 2>&1; }
+value_of() { $wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+installed_products() {
+    $wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+        tr -d '\r' | grep -c 'DisplayName *REG_SZ *Tarnweld$' || true
+}
+shortcut() { find "$drive_c" -name Tarnweld.lnk -path '*Start Menu/Programs*' | head -n 1; }
+
+# Nothing of the package is left: files, folder, shortcut, event source, logon start, product.
+expect_nothing_installed() {
+    [ ! -e "$folder" ] || fail "$1: $folder is still there"
+    [ -z "$(shortcut)" ] || fail "$1: the Start-menu shortcut is still there"
+    ! key_exists "$source_key" || fail "$1: the event source is still registered"
+    [ -z "$(value_of "$run_key" Tarnweld)" ] || fail "$1: the logon start is still there"
+    [ "$(installed_products)" = 0 ] || fail "$1: the product is still listed"
+}
+
+expect_installed() {
+    local file
+    for file in tarnweld.exe README.md LICENSE; do
+        [ -f "$folder/$file" ] || fail "$1: $file is missing"
+    done
+    [ -n "$(shortcut)" ] || fail "$1: no Start-menu shortcut"
+    [ "$(value_of "$source_key" EventMessageFile)" = 'C:\Program Files\Tarnweld\tarnweld.exe' ] ||
+        fail "$1: EventMessageFile is '$(value_of "$source_key" EventMessageFile)'"
+    $wine reg query "$source_key" /v EventMessageFile | grep -q REG_EXPAND_SZ ||
+        fail "$1: EventMessageFile is not REG_EXPAND_SZ"
+    [ "$(value_of "$source_key" TypesSupported)" = 0x4 ] || fail "$1: TypesSupported"
+    [ "$(installed_products)" = 1 ] || fail "$1: $(installed_products) products are listed"
+}
+
+holds() { [ -z "$1" ] || grep -q "$1" "$2"; }
+
+# Runs a command line under Wine's event-log trace until its output holds the first pattern
+# (empty: any) and the trace the second (empty: any), or 60 s pass.
+run_until() {
+    local pattern=$1 traced=$2
+    shift 2
+    WINEDEBUG=+eventlog "$wine" "$@" >"$work/out" 2>"$work/trace" &
+    program=$!
+    for _ in $(seq 600); do
+        holds "$pattern" "$work/out" && holds "$traced" "$work/trace" && break
+        sleep 0.1
+    done
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+    program=
+    holds "$pattern" "$work/out" || fail "no '$pattern' in: $(cat "$work/out")"
+    holds "$traced" "$work/trace" || fail "no '$traced' in: $(cat "$work/trace")"
+}
+
+cp "$build/windows-tests/tarnweld_test_sleeper.exe" "$work/tw-logon.exe"
+# The helper runs 6 s, long enough for the program to be up; the log then holds its start and
+# its stop.
+stopped='tw-logon\.exe ([0-9]*)	00:00:[0-9][0-9]	00:00:00'
+
+msiexec /x "$(windows_path "$build/tarnweld.msi")" >/dev/null 2>&1 || true
+expect_nothing_installed "before"
+
+# An unpacked copy, on the stream: no source registered, nothing written.
+"$wine" "$work/tw-logon.exe" 6 &
+TARNWELD_UI=stream run_until "$stopped" "" "$build/tarnweld.exe" 2000 tw-logon.exe
+! grep -q 'RegisterEventSource\|ReportEvent' "$work/trace" ||
+    fail "the unpacked copy wrote to the event log: $(cat "$work/trace")"
+
+msiexec /i "$(windows_path "$build/windows-tests/tarnweld-0.9.0.msi")" ||
+    fail "the older version does not install"
+expect_installed "older version"
+[ -z "$(value_of "$run_key" Tarnweld)" ] || fail "a logon start without PROGRAMS"
+
+msiexec /i "$(windows_path "$build/tarnweld.msi")" INTERVAL=3000 PROGRAMS=tw-logon.exe ||
+    fail "the upgrade does not install"
+expect_installed "upgrade"
+logon=$(value_of "$run_key" Tarnweld)
+[ "$logon" = '"C:\Program Files\Tarnweld\tarnweld.exe" 3000 tw-logon.exe' ] ||
+    fail "logon start: $logon"
+
+# The logon start's command line: the quoted program, then its arguments. It shows the window
+# where there is a display, as at a logon.
+installed=${logon#\"}
+installed=${installed%%\"*}
+read -r -a arguments <<<"${logon#\"$installed\" }"
+"$wine" "$work/tw-logon.exe" 6 &
+run_until "" "ReportEventW .*,0x00000002," "$installed" "${arguments[@]}"
+grep -q 'RegisterEventSourceW ((null),L"Tarnweld")' "$work/trace" ||
+    fail "no event source Tarnweld: $(cat "$work/trace")"
+# Each entry: information (4), category 0, its id, no user, five strings, no data; then the
+# strings: program, pid, computer, seconds, and the line: time, computer, program (pid), run
+# time, idle time.
+time='[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'
+for id in 1 2; do
+    grep -A5 "ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000$id,0000000000000000,0x0005,0x00000000," \
+        "$work/trace" | grep -o 'L".*"' >"$work/strings.$id" ||
+        fail "no event $id: $(cat "$work/trace")"
+    [ "$id" = 2 ] || pid=$(sed -n 2p "$work/strings.$id" | tr -dc 0-9)
+    computer=$(sed -n 3p "$work/strings.$id")
+    computer=${computer#L\"}
+    computer=${computer%\"}
+    if [ "$id" = 1 ]; then times="00:00:00\\\\t$time"; else times="$time\\\\t00:00:00"; fi
+    tr '\n' ' ' <"$work/strings.$id" | grep -q "^L\"tw-logon.exe\" L\"$pid\" L\"$computer\" L\"[0-9]*\" L\"$time\\\\t$computer\\\\ttw-logon.exe ($pid)\\\\t$times\" $" ||
+        fail "event $id strings: $(cat "$work/strings.$id")"
+done
+
+msiexec /x "$(windows_path "$build/tarnweld.msi")" || fail "the uninstall fails"
+expect_nothing_installed "uninstall"
+
+# A value with a control character is refused before anything is written. (Wine's msiexec
+# drops quotation marks from the command line, so the values with one are checked by the
+# installer's own tests.)
+msi=$(windows_path "$build/tarnweld.msi")
+for value in "PROGRAMS=\"a$(printf '\001')b.exe\"" "INTERVAL=\"2000$(printf '\t')x\""; do
+    # From a batch file, msiexec gets the command line as it stands.
+    printf 'msiexec /i "%s" /qn /l*v "%s" %s\r\nexit %%ERRORLEVEL%%\r\n' "$msi" \
+        "$(windows_path "$work/log")" "$value" >"$work/refused.cmd"
+    status=0
+    $wine cmd /c "$(windows_path "$work/refused.cmd")" >/dev/null 2>&1 || status=$?
+    # 1603, the installer's failure, as far as an exit status carries it.
+    [ "$status" = $((1603 % 256)) ] || fail "$value: msiexec ended with $status"
+    grep -aq 'holds a quotation mark or a control character' "$work/log" ||
+        fail "$value: no message in the log"
+    expect_nothing_installed "$value"
+done
+echo "install, upgrade, logon start, event log, refusals and uninstall: as expected"
