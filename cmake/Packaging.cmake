@@ -44,6 +44,12 @@ the log it shows the processor count and speed, physical memory and the free
 space of the system drives, in a window, in a terminal, as a plain stream, or
 as journal entries with the values of each event as fields.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package holds the program alone: cpack builds just that, not the tests and benchmarks that
+# an install would otherwise build first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+# Written into CPackConfig.cmake as it stands, hence quotes escaped twice.
+set(CPACK_INSTALL_COMMANDS
+    "\\\"${CMAKE_COMMAND}\\\" --build \\\"${PROJECT_BINARY_DIR}\\\" --target tarnweld")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,5 +1,6 @@
 """What the hostile checks share: the program under test, watched processes with names of their
-own, and waiting without a fixed sleep where a condition can be watched for."""
+own, and waiting for what the program shows rather than for a fixed time: it runs at the idle
+class, so on a busy machine it starts late and runs late."""
 
 import os
 import shutil
@@ -13,6 +14,10 @@ import uuid
 
 BINARY = None  # set by main() from --binary
 SANITIZED = False  # set by main() from --sanitized: the build runs under the sanitizers
+
+# How long to wait for what the program shows: at the idle class, on a machine whose cores are
+# all busy, it may get a processor only now and then. A test that passes returns at once.
+PATIENCE = 120.0
 
 
 def main():
@@ -34,7 +39,7 @@ def ends_within(seconds):
     return seconds * (10 if SANITIZED else 2)
 
 
-def wait_until(condition, timeout=10.0, step=0.05):
+def wait_until(condition, timeout=PATIENCE, step=0.05):
     """True once condition() holds, False when the timeout passed first."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -103,8 +108,38 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
-    def end(self, how=signal.SIGTERM, timeout=10.0):
-        """Sends the signal and returns the exit status and the seconds it took to end."""
+    def handles(self, signals=(signal.SIGINT, signal.SIGTERM, signal.SIGHUP)):
+        """Whether the program has set its handlers of these signals (SigCgt of its status)."""
+        try:
+            with open(f"/proc/{self.process.pid}/status", encoding="ascii") as status:
+                caught = next(int(line.split()[1], 16) for line in status
+                              if line.startswith("SigCgt:"))
+        except (OSError, StopIteration):
+            return False
+        return all(caught >> (number - 1) & 1 for number in signals)
+
+    def wakeups(self):
+        """How often the main thread has slept and woken: once a refresh, when the program has
+        nothing else to do."""
+        pid = self.process.pid
+        try:
+            with open(f"/proc/{pid}/task/{pid}/status", encoding="ascii") as status:
+                return next(int(line.split()[1]) for line in status
+                            if line.startswith("voluntary_ctxt_switches:"))
+        except (OSError, StopIteration):
+            return 0
+
+    def wait_for_handlers(self):
+        """Waits until a stop signal is the program's to handle; sent earlier, it would end the
+        program as the system ends any that has no handler."""
+        if not wait_until(lambda: self.handles() or not self.running()):
+            raise AssertionError(f"no signal handlers within {PATIENCE} s\n{self.errors()}")
+
+    def end(self, how=signal.SIGTERM, timeout=PATIENCE, handled=True):
+        """Sends the signal, once the program handles it unless handled is False, and returns
+        the exit status and the seconds it took to end."""
+        if handled:
+            self.wait_for_handlers()
         started = time.monotonic()
         if self.running():
             self.process.send_signal(how)

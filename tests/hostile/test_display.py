@@ -9,7 +9,6 @@ import signal
 import socket
 import subprocess
 import tempfile
-import time
 import unittest
 
 from hostile import Program, main, wait_until
@@ -26,7 +25,7 @@ class Xvfb:
                                          "1024x768x24", "-nolisten", "tcp"],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         socket = f"/tmp/.X11-unix/X{self.number}"
-        if not wait_until(lambda: os.path.exists(socket), 10):
+        if not wait_until(lambda: os.path.exists(socket)):
             raise unittest.SkipTest("Xvfb did not start")
 
     @property
@@ -55,7 +54,7 @@ class DisplayChoice(unittest.TestCase):
         for env, ui, said in cases:
             with self.subTest(env=env, ui=ui), Program(["2000"], ui=ui,
                                                        env={**NO_DISPLAY, **env}) as program:
-                time.sleep(1)
+                program.wait_for_handlers()
                 self.assertTrue(program.running(), program.errors())
                 status, _ = program.end()
                 self.assertEqual(status, 0)
@@ -70,7 +69,7 @@ class DisplayChoice(unittest.TestCase):
             display.listen()
             env = {**NO_DISPLAY, "XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "wayland"}
             with Program(["2000"], ui=None, env=env) as program:
-                time.sleep(1)
+                program.wait_for_handlers()
                 self.assertTrue(program.running(), program.errors())
                 status, _ = program.end()
                 self.assertEqual(status, 0)
@@ -90,10 +89,11 @@ class WindowArguments(unittest.TestCase):
         for arguments in (["2000", "-platform", "twx"], ["2000", "x", "-qwindowtitle", "PWNED"]):
             with self.subTest(arguments=arguments), Program(
                     arguments, ui="window", env={**NO_DISPLAY, "DISPLAY": self.x.display}) as program:
-                self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in self.x.windows(),
-                                           15), program.errors())
+                self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in self.x.windows()),
+                                program.errors())
                 self.assertNotIn("PWNED", self.x.windows())
-                status, _ = program.end()
+                # The window leaves SIGTERM to the system.
+                status, _ = program.end(handled=False)
                 self.assertEqual(status, -signal.SIGTERM)
 
 
