@@ -2,6 +2,7 @@
 own, and waiting for what the program shows rather than for a fixed time: it runs at the idle
 class, so on a busy machine it starts late and runs late."""
 
+import ctypes
 import os
 import shutil
 import signal
@@ -135,21 +136,35 @@ class Program:
         if not wait_until(lambda: self.handles() or not self.running()):
             raise AssertionError(f"no signal handlers within {PATIENCE} s\n{self.errors()}")
 
+    def waited_for_processor(self):
+        """Seconds the main thread has spent ready to run but waiting for a processor."""
+        try:
+            with open(f"/proc/{self.process.pid}/schedstat", encoding="ascii") as schedstat:
+                return int(schedstat.read().split()[1]) / 1e9
+        except (OSError, IndexError, ValueError):
+            return 0.0
+
     def end(self, how=signal.SIGTERM, timeout=PATIENCE, handled=True):
         """Sends the signal, once the program handles it unless handled is False, and returns
-        the exit status and the seconds it took to end."""
+        the exit status and the seconds it took to end. Those leave out the time its main thread
+        waited for a processor: at the idle class on a busy machine, that is the machine's time,
+        not the program's."""
         if handled:
             self.wait_for_handlers()
+        if not self.running():
+            return self.process.returncode, 0.0
+        waited = self.waited_for_processor()
         started = time.monotonic()
-        if self.running():
-            self.process.send_signal(how)
-        try:
-            status = self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            raise AssertionError(f"still running {timeout} s after {how!r}")
-        return status, time.monotonic() - started
+        self.process.send_signal(how)
+        # Ended but not yet reaped, so that its scheduling figures can still be read.
+        while os.waitid(os.P_PID, self.process.pid, os.WEXITED | os.WNOWAIT | os.WNOHANG) is None:
+            if time.monotonic() - started > timeout:
+                self.process.kill()
+                self.process.wait()
+                raise AssertionError(f"still running {timeout} s after {how!r}")
+            time.sleep(0.01)
+        seconds = time.monotonic() - started - (self.waited_for_processor() - waited)
+        return self.process.wait(), seconds
 
     def __enter__(self):
         return self
@@ -163,3 +178,22 @@ class Program:
 
 def requires_root(test):
     return unittest.skipUnless(os.geteuid() == 0, "needs root for mounts")(test)
+
+
+CLONE_NEWNS = 0x00020000
+MS_REC = 0x4000
+MS_PRIVATE = 1 << 18
+
+
+def mounts_of_its_own():
+    """Moves this process into a mount namespace of its own with an empty /tmp, so that the
+    drives it mounts there are the program's C: and D:, whatever other work on the machine has
+    mounted under /tmp, and nothing it mounts is seen outside. Call it while the process has a
+    single thread; a test that cannot have it is skipped."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNS) != 0:
+        raise unittest.SkipTest(f"no mount namespace: {os.strerror(ctypes.get_errno())}")
+    if (libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0 or
+            libc.mount(b"tarnweld-tmp", b"/tmp", b"tmpfs", 0, b"mode=1777") != 0):
+        raise unittest.SkipTest(f"no private /tmp: {os.strerror(ctypes.get_errno())}")
+    tempfile.tempdir = None  # chosen again, in the new /tmp

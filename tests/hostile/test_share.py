@@ -9,8 +9,8 @@ import tempfile
 import threading
 import unittest
 
-from hostile import (PATIENCE, Program, WatchedProcesses, ends_within, main, requires_root,
-                     unique_name, wait_until)
+from hostile import (PATIENCE, Program, WatchedProcesses, ends_within, main, mounts_of_its_own,
+                     requires_root, unique_name, wait_until)
 
 FUSE_INIT = 26
 FUSE_STATFS = 17
@@ -66,6 +66,10 @@ class SilentServer:
 @requires_root
 @unittest.skipUnless(os.path.exists("/dev/fuse"), "needs /dev/fuse")
 class SilentShare(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        mounts_of_its_own()
+
     def test_refreshes_go_on_and_the_program_ends_within_a_second(self):
         with tempfile.TemporaryDirectory() as mount_point, tempfile.TemporaryFile() as log:
             server = SilentServer(mount_point)
