@@ -12,7 +12,7 @@ TARNWELD_PACKAGES=(
 # What the checks take besides: the format check, a journald and a display of their own, the
 # package check, and the scripts that drive the whole program.
 TARNWELD_CHECK_PACKAGES=(
-    clang-format python3 systemd jq xvfb x11-utils lintian dpkg-dev
+    clang-format python3 systemd jq iproute2 xvfb x11-utils lintian dpkg-dev
 )
 
 # ./check --windows: the cross compiler, GoogleTest's sources, Wine, and a display for windows.

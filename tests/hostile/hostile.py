@@ -183,17 +183,26 @@ def requires_root(test):
 CLONE_NEWNS = 0x00020000
 MS_REC = 0x4000
 MS_PRIVATE = 1 << 18
+MNT_DETACH = 2
 
 
 def mounts_of_its_own():
-    """Moves this process into a mount namespace of its own with an empty /tmp, so that the
-    drives it mounts there are the program's C: and D:, whatever other work on the machine has
-    mounted under /tmp, and nothing it mounts is seen outside. Call it while the process has a
-    single thread; a test that cannot have it is skipped."""
+    """Moves this process into a mount namespace of its own without the drives that other work
+    on the machine has mounted (disks, FUSE and network file systems, some of them stuck), so
+    that the first drive it mounts is the program's D:, and nothing it mounts is seen outside.
+    Call it while the process has a single thread; a test that cannot have it is skipped."""
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.unshare(CLONE_NEWNS) != 0:
         raise unittest.SkipTest(f"no mount namespace: {os.strerror(ctypes.get_errno())}")
-    if (libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0 or
-            libc.mount(b"tarnweld-tmp", b"/tmp", b"tmpfs", 0, b"mode=1777") != 0):
-        raise unittest.SkipTest(f"no private /tmp: {os.strerror(ctypes.get_errno())}")
-    tempfile.tempdir = None  # chosen again, in the new /tmp
+    if libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
+        raise unittest.SkipTest(f"no private mounts: {os.strerror(ctypes.get_errno())}")
+    with open("/proc/self/mountinfo", encoding="utf-8", errors="surrogateescape") as table:
+        mounts = [line.split() for line in table]
+    for fields in reversed(mounts):
+        point = fields[4]
+        kind, source = fields[fields.index("-") + 1 : fields.index("-") + 3]
+        if point != "/" and (source.startswith("/dev/") or kind.startswith("fuse") or
+                             kind in ("nfs", "nfs4", "cifs", "smb3")):
+            # Octal escapes of the table: a blank is \040.
+            path = point.encode("utf-8", "surrogateescape").decode("unicode_escape")
+            libc.umount2(path.encode("latin-1"), MNT_DETACH)
