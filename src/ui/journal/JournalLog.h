@@ -20,8 +20,9 @@ namespace tarnweld::ui {
 // in order, from a thread of its own, so that a journal that does not read (stopped,
 // overwhelmed) never holds the refreshes or the end. What it has not taken yet is kept within a
 // bound and goes out once it reads again. Texts the journal cannot be reached for go to a
-// fallback. Every complaint goes to complaints, which must not block: the first time the
-// journal cannot be reached, and any text dropped over the bound.
+// fallback. Every word goes to complaints, which must not block: the first time the journal
+// cannot be reached, texts dropped over the bound and the journal taking the log again, and
+// texts handed to the fallback at the end.
 class JournalLog {
 public:
     using Complaints = std::function<void(std::string_view line)>;
