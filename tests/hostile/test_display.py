@@ -4,6 +4,7 @@ it fall back instead of ending."""
 
 import glob
 import os
+import select
 import shutil
 import signal
 import socket
@@ -11,22 +12,29 @@ import subprocess
 import tempfile
 import unittest
 
-from hostile import Program, main, wait_until
+from hostile import PATIENCE, Program, main, wait_until
 
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
 
 
 class Xvfb:
-    """A virtual X display of its own, gone with the test."""
+    """A virtual X display of its own, gone with the test. Xvfb picks a free display number and
+    writes it once it serves the display: other work on the machine may hold any fixed one."""
 
     def __init__(self):
-        self.number = 90 + os.getpid() % 100
-        self.process = subprocess.Popen(["Xvfb", f":{self.number}", "-screen", "0",
+        reading, writing = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0",
                                          "1024x768x24", "-nolisten", "tcp"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = f"/tmp/.X11-unix/X{self.number}"
-        if not wait_until(lambda: os.path.exists(socket)):
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        pass_fds=[writing])
+        os.close(writing)
+        with os.fdopen(reading) as told:
+            ready, _, _ = select.select([told], [], [], PATIENCE)
+            number = told.readline().strip() if ready else ""
+        if not number.isdigit():
+            self.close()
             raise unittest.SkipTest("Xvfb did not start")
+        self.number = int(number)
 
     @property
     def display(self):
