@@ -48,6 +48,12 @@ as journal entries with the values of each event as fields. tarnweld-report
 turns those entries, of one workstation or a fleet, into sessions, run time
 and peak concurrent instances per program, computer and day.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package holds the programs alone: cpack builds just those, not the tests and benchmarks that
+# an install would otherwise build first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+# Written into CPackConfig.cmake as it stands, hence quotes escaped twice.
+set(CPACK_INSTALL_COMMANDS
+    "\\\"${CMAKE_COMMAND}\\\" --build \\\"${PROJECT_BINARY_DIR}\\\" --target tarnweld tarnweld-report")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

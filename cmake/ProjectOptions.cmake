@@ -15,3 +15,15 @@ if(TARNWELD_SANITIZE)
                            -fno-omit-frame-pointer)
     target_link_options(tarnweld_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Debian's usual hardening, as its own packages are built: a stack protector, fortified C library
+# calls where the code is optimised (they need it), position-independent executables, and full
+# RELRO with every symbol bound at start.
+if(NOT WIN32)
+    include(CheckPIESupported)
+    check_pie_supported()
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(tarnweld_options INTERFACE
+                           -fstack-protector-strong
+                           "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    target_link_options(tarnweld_options INTERFACE -Wl,-z,relro -Wl,-z,now)
+endif()

@@ -13,7 +13,7 @@ TARNWELD_PACKAGES=(
 # package check, the scripts that drive the whole program, time zones that count leap seconds,
 # and the report's journal files and page.
 TARNWELD_CHECK_PACKAGES=(
-    clang-format python3 systemd jq xvfb x11-utils lintian dpkg-dev
+    clang-format python3 systemd jq iproute2 xvfb x11-utils lintian dpkg-dev
     tzdata systemd-journal-remote chromium
 )
 

@@ -67,6 +67,27 @@ class Children:
             self.kill(index)
 
 
+def handles_stop_signals(pid):
+    """Whether the monitor has set its handlers of SIGINT, SIGTERM and SIGHUP (SigCgt)."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as status:
+            caught = next(int(line.split()[1], 16) for line in status
+                          if line.startswith("SigCgt:"))
+    except (OSError, StopIteration):
+        return False
+    return all(caught >> (number - 1) & 1
+               for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP))
+
+
+def wait_for_handlers(monitor, timeout=120.0):
+    """At the idle class on a busy machine the monitor may start late; a SIGTERM sent before its
+    handler is set would end it as the system ends any process."""
+    deadline = time.monotonic() + timeout
+    while (not handles_stop_signals(monitor.pid) and monitor.poll() is None
+           and time.monotonic() < deadline):
+        time.sleep(0.05)
+
+
 def sleep_until(deadline):
     delay = deadline - time.monotonic()
     if delay > 0:
@@ -120,10 +141,11 @@ def run_soak(binary, plan, stop_at, interval, workdir, log):
         run_plan(plan, origin, children, stop_at, launch)
         sleep_until(origin + stop_at)
         monitor = started["monitor"]
+        wait_for_handlers(monitor)
         stop_sent = time.monotonic()
         monitor.send_signal(signal.SIGTERM)
         try:
-            status = monitor.wait(timeout=10 * interval / 1000)
+            status = monitor.wait(timeout=max(120, 10 * interval / 1000))
         except subprocess.TimeoutExpired:
             status = None
         stopped = time.monotonic()

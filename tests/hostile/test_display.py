@@ -4,30 +4,37 @@ it fall back instead of ending."""
 
 import glob
 import os
+import select
 import shutil
 import signal
 import socket
 import subprocess
 import tempfile
-import time
 import unittest
 
-from hostile import Program, main, wait_until
+from hostile import PATIENCE, Program, main, wait_until
 
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
 
 
 class Xvfb:
-    """A virtual X display of its own, gone with the test."""
+    """A virtual X display of its own, gone with the test. Xvfb picks a free display number and
+    writes it once it serves the display: other work on the machine may hold any fixed one."""
 
     def __init__(self):
-        self.number = 90 + os.getpid() % 100
-        self.process = subprocess.Popen(["Xvfb", f":{self.number}", "-screen", "0",
+        reading, writing = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0",
                                          "1024x768x24", "-nolisten", "tcp"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = f"/tmp/.X11-unix/X{self.number}"
-        if not wait_until(lambda: os.path.exists(socket), 10):
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        pass_fds=[writing])
+        os.close(writing)
+        with os.fdopen(reading) as told:
+            ready, _, _ = select.select([told], [], [], PATIENCE)
+            number = told.readline().strip() if ready else ""
+        if not number.isdigit():
+            self.close()
             raise unittest.SkipTest("Xvfb did not start")
+        self.number = int(number)
 
     @property
     def display(self):
@@ -55,7 +62,7 @@ class DisplayChoice(unittest.TestCase):
         for env, ui, said in cases:
             with self.subTest(env=env, ui=ui), Program(["2000"], ui=ui,
                                                        env={**NO_DISPLAY, **env}) as program:
-                time.sleep(1)
+                program.wait_for_handlers()
                 self.assertTrue(program.running(), program.errors())
                 status, _ = program.end()
                 self.assertEqual(status, 0)
@@ -70,7 +77,7 @@ class DisplayChoice(unittest.TestCase):
             display.listen()
             env = {**NO_DISPLAY, "XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "wayland"}
             with Program(["2000"], ui=None, env=env) as program:
-                time.sleep(1)
+                program.wait_for_handlers()
                 self.assertTrue(program.running(), program.errors())
                 status, _ = program.end()
                 self.assertEqual(status, 0)
@@ -90,10 +97,11 @@ class WindowArguments(unittest.TestCase):
         for arguments in (["2000", "-platform", "twx"], ["2000", "x", "-qwindowtitle", "PWNED"]):
             with self.subTest(arguments=arguments), Program(
                     arguments, ui="window", env={**NO_DISPLAY, "DISPLAY": self.x.display}) as program:
-                self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in self.x.windows(),
-                                           15), program.errors())
+                self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in self.x.windows()),
+                                program.errors())
                 self.assertNotIn("PWNED", self.x.windows())
-                status, _ = program.end()
+                # The window leaves SIGTERM to the system.
+                status, _ = program.end(handled=False)
                 self.assertEqual(status, -signal.SIGTERM)
 
 

@@ -35,7 +35,7 @@ class BrokenOutputs(unittest.TestCase):
             with Program(["2000", watched.name], stdout=writing) as program:
                 os.close(writing)
                 # 200 start lines are far more than the pipe holds: it fills to within a line.
-                self.assertTrue(wait_until(lambda: waiting_bytes(reading) > 4000, timeout=15))
+                self.assertTrue(wait_until(lambda: waiting_bytes(reading) > 4000))
                 status, seconds = program.end(signal.SIGTERM)
                 self.assertLess(seconds, ends_within(1.0))
                 self.assertEqual(status, 1)
@@ -92,7 +92,7 @@ class BrokenOutputs(unittest.TestCase):
                         os.close(fd)
                 with Program(["2000", watched.name], stdout=None, stdin=None,
                              preexec_fn=close_them) as program:
-                    self.assertTrue(wait_until(lambda: not program.running(), timeout=15))
+                    self.assertTrue(wait_until(lambda: not program.running()))
                     self.assertEqual(program.process.returncode, 1)
                     self.assertIn("standard output is closed", program.errors())
 
@@ -102,7 +102,7 @@ class BrokenOutputs(unittest.TestCase):
             os.close(reading)
             with Program(["2000", watched.name], stdout=writing) as program:
                 os.close(writing)
-                self.assertTrue(wait_until(lambda: not program.running(), timeout=15))
+                self.assertTrue(wait_until(lambda: not program.running()))
                 self.assertEqual(program.process.returncode, 1)
                 self.assertIn("standard output is gone (Broken pipe)", program.errors())
 

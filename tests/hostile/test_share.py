@@ -10,8 +10,8 @@ import tempfile
 import threading
 import unittest
 
-from hostile import (Program, WatchedProcesses, ends_within, main, requires_root, unique_name,
-                     wait_until)
+from hostile import (PATIENCE, Program, WatchedProcesses, ends_within, main, mounts_of_its_own,
+                     requires_root, unique_name, wait_until)
 
 FUSE_INIT = 26
 FUSE_STATFS = 17
@@ -67,15 +67,19 @@ class SilentServer:
 @requires_root
 @unittest.skipUnless(os.path.exists("/dev/fuse"), "needs /dev/fuse")
 class SilentShare(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        mounts_of_its_own()
+
     def test_refreshes_go_on_and_the_program_ends_within_a_second(self):
         with tempfile.TemporaryDirectory() as mount_point, tempfile.TemporaryFile() as log:
             server = SilentServer(mount_point)
             try:
                 with WatchedProcesses(unique_name("twsh")) as watched, Program(
                         ["2000", watched.name], stdout=log) as program:
-                    self.assertTrue(server.size_queries.wait(15), program.errors())
+                    self.assertTrue(server.size_queries.wait(PATIENCE), program.errors())
                     # The refreshes come although the share's size is never told.
-                    self.assertTrue(wait_until(lambda: os.fstat(log.fileno()).st_size > 0, 15))
+                    self.assertTrue(wait_until(lambda: os.fstat(log.fileno()).st_size > 0))
                     status, seconds = program.end()
                     self.assertEqual(status, 0, program.errors())
                     self.assertLess(seconds, ends_within(1.0))

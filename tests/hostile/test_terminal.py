@@ -61,7 +61,7 @@ class HostileTerminals(unittest.TestCase):
                 ["2000", watched.name], ui=None, env={"TERM": "dumb", "DISPLAY": None,
                                                       "WAYLAND_DISPLAY": None},
                 stdout=terminal.slave) as program:
-            self.assertTrue(wait_until(lambda: f"\t{watched.name} (" in terminal.text(), 15))
+            self.assertTrue(wait_until(lambda: f"\t{watched.name} (" in terminal.text()))
             status, _ = program.end()
             self.assertEqual(status, 0)
             self.assertIn("no terminal front-end: the terminal (TERM=dumb) cannot move its cursor",
@@ -77,7 +77,7 @@ class HostileTerminals(unittest.TestCase):
             with WatchedProcesses(unique_name("twye")) as watched, Program(
                     ["2000", watched.name], ui="terminal", env={"TERM": "xterm"},
                     stdin=yes.stdout, stdout=terminal.slave, start_new_session=True) as program:
-                self.assertTrue(wait_until(lambda: f"{watched.name} (" in terminal.text(), 15))
+                self.assertTrue(wait_until(lambda: f"{watched.name} (" in terminal.text()))
                 status, seconds = program.end()
                 self.assertEqual(status, 0)
                 self.assertLess(seconds, ends_within(1.0))
@@ -92,11 +92,11 @@ class HostileTerminals(unittest.TestCase):
         before = terminal.modes()
         with Program(["2000"], ui="terminal", env={"TERM": "xterm"}, stdin=terminal.slave,
                      stdout=terminal.slave) as program:
-            self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in terminal.text(), 15))
+            self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in terminal.text()))
             status, _ = program.end(signal.SIGHUP)
         self.assertEqual(status, 0)
         self.assertEqual(terminal.modes(), before)
-        self.assertTrue(wait_until(lambda: "\x1b[?1049l" in terminal.text(), 5),
+        self.assertTrue(wait_until(lambda: "\x1b[?1049l" in terminal.text()),
                         "the alternate screen ends")
         terminal.close()
 
@@ -106,10 +106,10 @@ class HostileTerminals(unittest.TestCase):
         terminal = Terminal()
         with Program(["2000"], ui="terminal", env={"TERM": "xterm"}, stdin=terminal.slave,
                      stdout=terminal.slave, start_new_session=True) as program:
-            self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in terminal.text(), 15))
+            self.assertTrue(wait_until(lambda: "Tarnweld Refresh 2000 ms" in terminal.text()))
             terminal.close()
             terminal.hang_up()
-            self.assertTrue(wait_until(lambda: not program.running(), 10))
+            self.assertTrue(wait_until(lambda: not program.running()))
             self.assertEqual(program.process.returncode, 0)
 
     # As after `tarnweld 2000 x & disown` in a terminal that is then closed: no signal comes, and

@@ -6,7 +6,6 @@ import resource
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
 import hostile
@@ -24,8 +23,10 @@ class FailingWalks(unittest.TestCase):
 
         with WatchedProcesses(unique_name("twfd")) as watched, Program(
                 ["2000", watched.name], preexec_fn=few_descriptors) as program:
-            self.assertTrue(wait_until(lambda: "cannot be read" in program.errors(), 15))
-            time.sleep(4.5)  # two more refreshes that fail
+            self.assertTrue(wait_until(lambda: "cannot be read" in program.errors()))
+            failed = program.wakeups()
+            self.assertTrue(wait_until(lambda: program.wakeups() >= failed + 2),
+                            "two more refreshes that fail")
             status, _ = program.end()
             errors = program.errors()
         self.assertEqual(status, 0, errors)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package that cpack makes from this build passes lintian without errors or warnings.
+# The Debian package that cpack makes from this build passes lintian without errors or warnings,
+# and without the informational tags of a build that lacks Debian's usual hardening.
 # Usage: lintian.sh BUILD-FOLDER
 set -euo pipefail
 build=$1
@@ -11,6 +12,10 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
 status=0
-report=$(lintian --fail-on error,warning "$out"/*.deb 2>&1) || status=$?
+report=$(lintian --display-info --fail-on error,warning "$out"/*.deb 2>&1) || status=$?
 grep -v "running with root privileges" <<<"$report" || true
+if grep -q "hardening-" <<<"$report"; then
+    echo "the program lacks some of Debian's usual hardening" >&2
+    status=1
+fi
 exit "$status"

@@ -8,8 +8,9 @@ namespace tarnweld::ui {
 
 // A journal that is away from the start is told at once, not at the first event.
 JournalBackend::JournalBackend(std::unique_ptr<Journal> journal,
-                               std::unique_ptr<Backend> streamBackend, std::ostream& complaints)
-    : log(std::move(journal), complaints), stream(std::move(streamBackend)) {
+                               std::unique_ptr<StreamBackend> streamBackend)
+    : stream(std::move(streamBackend)),
+      log(std::move(journal), [this](std::string_view line) { stream->Complain(line); }) {
     log.CheckReachable();
 }
 

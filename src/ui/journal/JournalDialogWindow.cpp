@@ -1,6 +1,7 @@
 #include "ui/journal/JournalDialogWindow.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "ui/ModelPane.h"
@@ -8,22 +9,33 @@
 namespace tarnweld::ui {
 
 // Keeps its text like every pane; sends what is added to the journal, and to the stream's log
-// only what the journal does not take, so that no line is lost and none is written twice.
+// only what the journal does not take, so that no line is lost and none is written twice. The
+// stream's log is reached from the journal's sending thread too, hence its lock.
 class JournalPane final : public ModelPane {
 public:
     JournalPane(const ControlTemplate& controlTemplate, JournalLog& journalLog,
                 PaneWindow* streamLog)
-        : ModelPane(controlTemplate), journal(journalLog), stream(streamLog) {}
+        : ModelPane(controlTemplate), journal(journalLog), stream(streamLog) {
+        journal.Start([this](std::string_view added, const TextFields& fields) {
+            const std::lock_guard lock(streamMutex);
+            if (stream != nullptr) {
+                stream->AppendWithFields(added, fields);
+            }
+        });
+    }
+    ~JournalPane() override { journal.Stop(); }
+    JournalPane(const JournalPane&) = delete;
+    JournalPane& operator=(const JournalPane&) = delete;
 
     void AppendText(std::string_view added) override { AppendWithFields(added, {}); }
     void AppendWithFields(std::string_view added, const TextFields& fields) override {
         text.Append(added);
-        if (!journal.Send(added, fields) && stream != nullptr) {
-            stream->AppendWithFields(added, fields);
-        }
+        journal.Send(added, fields);
     }
     void LimitLines(std::size_t lines) override {
         ModelPane::LimitLines(lines);
+        journal.LimitPending(lines);
+        const std::lock_guard lock(streamMutex);
         if (stream != nullptr) {
             stream->LimitLines(lines);
         }
@@ -31,6 +43,7 @@ public:
 
 private:
     JournalLog& journal;
+    std::mutex streamMutex;
     PaneWindow* stream;
 };
 

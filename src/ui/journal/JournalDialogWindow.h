@@ -35,7 +35,9 @@ public:
 
 private:
     std::unique_ptr<DialogWindow> stream;
-    std::unique_ptr<JournalPane> log;  // null when the dialog has no log
+    // Null when the dialog has no log. Goes before the stream, to which it hands what the
+    // journal did not take as it goes.
+    std::unique_ptr<JournalPane> log;
 };
 
 }  // namespace tarnweld::ui

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <iostream>
 #include <memory>
 
 #include "ui/journal/JournalBackend.h"
@@ -20,15 +19,14 @@ namespace tarnweld::ui {
 
 namespace {
 
-std::unique_ptr<Backend> StartStream() {
+std::unique_ptr<StreamBackend> StartStream() {
     return std::make_unique<StreamBackend>(
         DescriptorSink(STDOUT_FILENO), DescriptorSink(STDERR_FILENO), isatty(STDOUT_FILENO) == 1,
         std::make_unique<StopSignals>());
 }
 
 std::unique_ptr<Backend> StartJournal() {
-    return std::make_unique<JournalBackend>(std::make_unique<SystemJournal>(), StartStream(),
-                                            std::cerr);
+    return std::make_unique<JournalBackend>(std::make_unique<SystemJournal>(), StartStream());
 }
 
 }  // namespace

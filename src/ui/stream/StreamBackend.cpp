@@ -33,6 +33,10 @@ void StreamBackend::MessageBox(std::string_view text, std::string_view caption) 
     errors.Write(std::string(caption) + '\n' + std::string(text) + '\n');
 }
 
+void StreamBackend::Complain(std::string_view line) {
+    errors.Write(std::string(line) + '\n');
+}
+
 std::unique_ptr<DialogWindow> StreamBackend::CreateDialogWindow(const DialogTemplate& dialog) {
     return std::make_unique<StreamDialogWindow>(dialog, log, errors, escapeControls, *stop);
 }

@@ -19,6 +19,9 @@ public:
                   std::unique_ptr<StopRequests> stopRequests);
 
     void MessageBox(std::string_view text, std::string_view caption) override;
+    // One line about the program's own state on the error output, queued like every complaint;
+    // callable from any thread.
+    void Complain(std::string_view line);
     std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override;
     // Gives the log a moment to go out; a failure when some of it never did.
     int Finish() override;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <sstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,41 @@ namespace {
 
 using Entry = std::vector<std::string>;
 
-// What the fake journal was told to answer, and what it took.
+// What the fake journal was told to answer, and what it took. The journal's sending thread
+// reaches it too.
 struct JournalScript {
+    // While full, every send is answered that there is no room, as by a journal that stopped
+    // reading.
+    void Fill() {
+        const std::lock_guard lock(mutex);
+        full = true;
+    }
+    void Drain() {
+        const std::lock_guard lock(mutex);
+        full = false;
+        changed.notify_all();
+    }
+    bool WaitForTaken(std::size_t entries) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60),
+                                [&] { return taken.size() >= entries; });
+    }
+    std::vector<std::string> Messages() {
+        const std::lock_guard lock(mutex);
+        std::vector<std::string> messages;
+        for (const Entry& entry : taken) {
+            messages.push_back(entry.front());
+        }
+        return messages;
+    }
+
     std::error_code probe;
     std::deque<std::error_code> answers;  // one a send, in order; success once they run out
     std::vector<Entry> taken;
+    bool full = false;
+    bool interrupted = false;
+    std::mutex mutex;
+    std::condition_variable changed;
 };
 
 class FakeJournal final : public Journal {
@@ -33,6 +65,10 @@ public:
 
     std::error_code Probe() override { return script.probe; }
     std::error_code Send(std::span<const std::string> fields) override {
+        const std::lock_guard lock(script.mutex);
+        if (script.full) {
+            return std::make_error_code(std::errc::resource_unavailable_try_again);
+        }
         std::error_code answer;
         if (!script.answers.empty()) {
             answer = script.answers.front();
@@ -40,8 +76,19 @@ public:
         }
         if (!answer) {
             script.taken.emplace_back(fields.begin(), fields.end());
+            script.changed.notify_all();
         }
         return answer;
+    }
+    void WaitForRoom() override {
+        std::unique_lock lock(script.mutex);
+        script.changed.wait(lock, [this] { return !script.full || script.interrupted; });
+        script.interrupted = false;
+    }
+    void Interrupt() override {
+        const std::lock_guard lock(script.mutex);
+        script.interrupted = true;
+        script.changed.notify_all();
     }
 
 private:
@@ -69,20 +116,23 @@ protected:
         return std::make_unique<JournalBackend>(
             std::make_unique<FakeJournal>(script),
             std::make_unique<StreamBackend>(out.Sink(), err.Sink(), false,
-                                            std::make_unique<NoStop>()),
-            complaints);
+                                            std::make_unique<NoStop>()));
     }
 
-    // Runs the main dialog, which adds one of these texts to its log on each tick; returns the
-    // text the log held at the end.
+    // Runs the main dialog, which adds one of these texts to its log on each tick and then does
+    // what the test says; returns the text the log held at the end.
     std::string RunWithLines(Backend& backend, const std::vector<std::string>& lines,
-                             const TextFields& fields = {}) {
+                             const TextFields& fields = {},
+                             const std::function<void(TickingDialog&)>& afterEach = {}) {
         TickingDialog dialog(backend);
         std::string kept;
         dialog.onTick = [&](TickingDialog& self) {
             const auto tick = static_cast<std::size_t>(self.ticks);
             self.log.AppendText(lines[tick - 1], fields);
             kept = self.log.GetWindowText();
+            if (afterEach) {
+                afterEach(self);
+            }
             if (tick == lines.size()) {
                 self.EndDialog(kIdOk);
             }
@@ -99,7 +149,6 @@ protected:
     JournalScript script;
     ScriptedOutput out;
     ScriptedOutput err;
-    std::ostringstream complaints;
 };
 
 TEST_F(JournalBackendTest, EachLineIsOneEntryWithItsFieldsAndNothingElseGoesOut) {
@@ -114,7 +163,6 @@ TEST_F(JournalBackendTest, EachLineIsOneEntryWithItsFieldsAndNothingElseGoesOut)
     EXPECT_EQ(script.taken, (std::vector<Entry>{entry, entry}));
     EXPECT_EQ(out.Text(), "");
     EXPECT_EQ(err.Text(), "");
-    EXPECT_EQ(complaints.str(), "");
     EXPECT_EQ(kept, line + line) << "the log keeps its text like every other";
 }
 
@@ -128,30 +176,82 @@ TEST_F(JournalBackendTest, ATextWithoutFieldsIsItsMessageAlone) {
 
 // No line is lost and none is written twice; the first failure is told, the others are not,
 // and a journal that comes back takes the lines again.
-TEST_F(JournalBackendTest, WhatTheJournalDoesNotTakeGoesOutAndIsToldOnce) {
+TEST_F(JournalBackendTest, WhatTheJournalCannotBeReachedForGoesOutAndIsToldOnce) {
     const auto backend = Start();
     script.answers = {{}, Refused(), Refused(), {}, NoSocket()};
     RunWithLines(*backend, {"1\n", "2\n", "3\n", "4\n", "5\n"});
     EXPECT_EQ(out.Text(), "2\n3\n5\n");
-    ASSERT_EQ(script.taken.size(), 2U);
-    EXPECT_EQ(script.taken[0][0], "MESSAGE=1");
-    EXPECT_EQ(script.taken[1][0], "MESSAGE=4");
-    EXPECT_EQ(LinesIn(complaints.str()), 1) << complaints.str();
-    EXPECT_NE(complaints.str().find("Connection refused"), std::string::npos) << complaints.str();
+    EXPECT_EQ(script.Messages(), (std::vector<std::string>{"MESSAGE=1", "MESSAGE=4"}));
+    EXPECT_EQ(LinesIn(err.Text()), 1) << err.Text();
+    EXPECT_NE(err.Text().find("Connection refused"), std::string::npos) << err.Text();
 }
 
+// Through the error output's queue, so that a stuck error output cannot hold the start.
 TEST_F(JournalBackendTest, AJournalAwayFromTheStartIsToldAtOnceAndOnlyThen) {
     script.probe = NoSocket();
     script.answers = {NoSocket(), NoSocket()};
+    err.Block();
     const auto backend = Start();
-    EXPECT_EQ(complaints.str(),
-              "tarnweld: the journal cannot be reached (No such file or directory): the log lines "
-              "it does not take go to standard output\n");
+    err.Unblock();
+    const std::string told =
+        "tarnweld: the journal cannot be reached (No such file or directory): the log lines it "
+        "does not take go to standard output\n";
+    EXPECT_TRUE(err.WaitFor(told));
     backend->MessageBox("usage", "Parameters error");
     RunWithLines(*backend, {"1\n", "2\n"});
     EXPECT_EQ(out.Text(), "1\n2\n");
-    EXPECT_EQ(LinesIn(complaints.str()), 1) << "the told failure, nothing more";
-    EXPECT_EQ(err.Text(), "Parameters error\nusage\n");
+    EXPECT_EQ(err.Text(), told + "Parameters error\nusage\n") << "the told failure, nothing more";
+}
+
+// The refreshes go on while the journal does not read, and it gets every line, in order, once
+// it reads again.
+TEST_F(JournalBackendTest, AJournalThatStopsReadingHoldsNothingAndGetsEveryLineLater) {
+    const auto backend = Start();
+    script.Fill();
+    RunWithLines(*backend, {"1\n", "2\n", "3\n"}, {}, [this](TickingDialog& self) {
+        if (self.ticks == 3) {
+            script.Drain();
+            EXPECT_TRUE(script.WaitForTaken(3));
+        }
+    });
+    EXPECT_EQ(script.Messages(), (std::vector<std::string>{"MESSAGE=1", "MESSAGE=2", "MESSAGE=3"}));
+    EXPECT_EQ(out.Text(), "");
+    EXPECT_EQ(err.Text(), "");
+}
+
+TEST_F(JournalBackendTest, WhatAJournalThatDoesNotReadKeepsBeyondTheBoundIsDroppedWithAWord) {
+    const auto backend = Start();
+    script.Fill();
+    RunWithLines(*backend, {"1\n", "2\n", "3\n", "4\n", "5\n"}, {}, [this](TickingDialog& self) {
+        if (self.ticks == 1) {
+            self.log.LimitLines(2);
+        }
+        if (self.ticks == 5) {
+            script.Drain();
+            EXPECT_TRUE(err.WaitFor("takes the log again"));
+        }
+    });
+    const std::vector<std::string> messages = script.Messages();
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_EQ(messages.back(), "MESSAGE=5");
+    EXPECT_EQ(err.Text(),
+              "tarnweld: the journal does not take the log; the oldest lines it has not taken are "
+              "dropped beyond the newest 2\n"
+              "tarnweld: the journal takes the log again; 3 older lines were dropped\n");
+    EXPECT_EQ(out.Text(), "");
+}
+
+// At the end, what a journal that does not read has not taken goes to the stream: the end is
+// not held, and no line is lost.
+TEST_F(JournalBackendTest, AtTheEndWhatTheJournalHasNotTakenGoesOutWithAWord) {
+    const auto backend = Start();
+    script.Fill();
+    RunWithLines(*backend, {"1\n", "2\n", "3\n"});
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_EQ(out.Text(), "1\n2\n3\n");
+    EXPECT_EQ(err.Text(),
+              "tarnweld: 3 log lines were not taken by the journal before the end: they go to "
+              "standard output\n");
 }
 
 }  // namespace
