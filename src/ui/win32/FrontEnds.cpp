@@ -17,13 +17,23 @@ std::unique_ptr<Backend> StartStream() {
     auto stop = std::make_unique<ConsoleStop>();
     return std::make_unique<StreamBackend>(StandardHandleSink(StandardStream::Output),
                                            StandardHandleSink(StandardStream::Error),
-                                           IsConsole(StandardStream::Output), std::move(stop));
+                                           IsConsole(StandardStream::Output), std::move(stop),
+                                           "\r\n");
+}
+
+// Left to itself, the stream stands in for a window that could not be made only where its
+// lines reach someone; otherwise the program ends, and the window has said why.
+Fit ProbeStream(bool requested) {
+    if (requested || IsRedirected(StandardStream::Output)) {
+        return Fit::Suits();
+    }
+    return Fit::Absent("standard output is not redirected");
 }
 
 }  // namespace
 
 std::vector<FrontEnd> BuiltFrontEnds() {
-    return {WindowFrontEnd(), {"stream", [](bool) { return Fit::Suits(); }, StartStream}};
+    return {WindowFrontEnd(), {"stream", ProbeStream, StartStream}};
 }
 
 }  // namespace tarnweld::ui

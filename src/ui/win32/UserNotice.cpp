@@ -1,0 +1,63 @@
+#include "ui/win32/UserNotice.h"
+
+#include <cstdio>
+#include <string>
+
+#include "ui/AnswerOutput.h"
+#include "ui/win32/StandardStreams.h"
+#include "ui/win32/WideText.h"
+
+#include <windows.h>
+
+namespace tarnweld::ui {
+
+namespace {
+
+constexpr const wchar_t* kCaption = L"Tarnweld";
+
+// The runtime's text mode writes each line feed as CR LF, as Windows' programs read lines.
+bool WriteToStandard(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
+}
+
+bool WriteToParentConsole(std::string_view text) {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+        return false;
+    }
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    bool written = false;
+    if (console != INVALID_HANDLE_VALUE) {
+        const WriteOutcome outcome =
+            WriteConsoleWhole(text, [console](const wchar_t* wide, DWORD length, DWORD* count) {
+                return WriteConsoleW(console, wide, length, count, nullptr) != 0;
+            });
+        written = outcome.kind == WriteOutcome::Kind::Written && outcome.bytes == text.size();
+        CloseHandle(console);
+    }
+    FreeConsole();
+    return written;
+}
+
+}  // namespace
+
+bool ShowAnswer(std::string_view text) {
+    if (IsRedirected(StandardStream::Output)) {
+        return WriteToStandard(stdout, text);
+    }
+    if (WriteToParentConsole(text)) {
+        return true;
+    }
+    return MessageBoxW(nullptr, ToUtf16(text).c_str(), kCaption, MB_OK | MB_ICONINFORMATION) != 0;
+}
+
+void TellFailure(std::string_view text) {
+    if (IsRedirected(StandardStream::Error)) {
+        WriteToStandard(stderr, text);
+        return;
+    }
+    MessageBoxW(nullptr, ToUtf16(text).c_str(), kCaption, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace tarnweld::ui
