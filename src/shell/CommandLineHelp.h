@@ -17,8 +17,7 @@ inline constexpr HelpConventions kNativeHelpConventions = HelpConventions::Posix
 
 // What --help or --version asks for when it is the only argument, as every command-line tool
 // answers them; none for any other command line, whose first argument is the interval.
-std::optional<std::string> ConventionalAnswer(
-    const std::vector<std::string>& arguments,
-    HelpConventions conventions = kNativeHelpConventions);
+std::optional<std::string> ConventionalAnswer(const std::vector<std::string>& arguments,
+                                              HelpConventions conventions = kNativeHelpConventions);
 
 }  // namespace tarnweld

@@ -29,8 +29,8 @@ TEST(CommandLineHelp, OnlyAsTheOnlyArgumentDoHelpAndVersionAnswer) {
 
 // Windows users type /? and name programs with their .exe, as Task Manager shows them.
 TEST(CommandLineHelp, EachSystemsHelpSpeaksItsOwnWords) {
-    const std::string posix = ConventionalAnswer({"tarnweld", "--help"}, HelpConventions::Posix)
-                                  .value_or("");
+    const std::string posix =
+        ConventionalAnswer({"tarnweld", "--help"}, HelpConventions::Posix).value_or("");
     EXPECT_TRUE(posix.starts_with("Usage: tarnweld INTERVAL [PROGRAM ...]\n")) << posix;
     EXPECT_NE(posix.find("ps -e"), std::string::npos);
     EXPECT_EQ(ConventionalAnswer({"tarnweld", "/?"}, HelpConventions::Posix), std::nullopt);
@@ -38,8 +38,7 @@ TEST(CommandLineHelp, EachSystemsHelpSpeaksItsOwnWords) {
     const std::string windows =
         ConventionalAnswer({"tarnweld.exe", "--help"}, HelpConventions::Windows).value_or("");
     EXPECT_EQ(ConventionalAnswer({"tarnweld.exe", "/?"}, HelpConventions::Windows), windows);
-    EXPECT_TRUE(windows.starts_with("Usage: tarnweld.exe INTERVAL [PROGRAM.exe ...]\n"))
-        << windows;
+    EXPECT_TRUE(windows.starts_with("Usage: tarnweld.exe INTERVAL [PROGRAM.exe ...]\n")) << windows;
     EXPECT_NE(windows.find("notepad.exe, not notepad"), std::string::npos) << windows;
     EXPECT_NE(windows.find("Task Manager"), std::string::npos) << windows;
     for (const char* posixWord : {"ps -e", "terminal", "tarnweld(1)", "display"}) {

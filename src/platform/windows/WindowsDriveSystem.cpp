@@ -41,9 +41,8 @@ std::uint32_t WindowsDriveSystem::GetLogicalDrives() {
 
 // A type the query never told reads as unknown, so the drive is passed over.
 platform::DriveType WindowsDriveSystem::GetDriveType(const std::string& rootPath) {
-    const UINT type =
-        bounded.Run(rootPath, [rootPath] { return GetDriveTypeA(rootPath.c_str()); })
-            .value_or(DRIVE_UNKNOWN);
+    const UINT type = bounded.Run(rootPath, [rootPath] { return GetDriveTypeA(rootPath.c_str()); })
+                          .value_or(DRIVE_UNKNOWN);
     return type <= DRIVE_RAMDISK ? static_cast<platform::DriveType>(type)
                                  : platform::DriveType::Unknown;
 }

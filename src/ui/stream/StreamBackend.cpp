@@ -25,8 +25,7 @@ LogOutput::Options ErrorOutputOptions(const std::string& lineEnd) {
 }  // namespace
 
 StreamBackend::StreamBackend(LogOutput::Sink out, LogOutput::Sink err, bool outIsTerminal,
-                             std::unique_ptr<StopRequests> stopRequests,
-                             const std::string& lineEnd)
+                             std::unique_ptr<StopRequests> stopRequests, const std::string& lineEnd)
     : stop(std::move(stopRequests)),
       errors(
           std::move(err), [](std::string_view) {}, [] {}, ErrorOutputOptions(lineEnd)),

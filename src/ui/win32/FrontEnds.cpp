@@ -15,10 +15,9 @@ namespace {
 std::unique_ptr<Backend> StartStream() {
     // First: a Windows program's standard handles are there only once it joined the console.
     auto stop = std::make_unique<ConsoleStop>();
-    return std::make_unique<StreamBackend>(StandardHandleSink(StandardStream::Output),
-                                           StandardHandleSink(StandardStream::Error),
-                                           IsConsole(StandardStream::Output), std::move(stop),
-                                           "\r\n");
+    return std::make_unique<StreamBackend>(
+        StandardHandleSink(StandardStream::Output), StandardHandleSink(StandardStream::Error),
+        IsConsole(StandardStream::Output), std::move(stop), "\r\n");
 }
 
 // Left to itself, the stream stands in for a window that could not be made only where its

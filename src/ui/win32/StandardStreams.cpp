@@ -102,7 +102,8 @@ WriteOutcome WriteConsoleWhole(std::string_view text, const ConsoleWriteFunction
         }
         done += std::min<std::size_t>(written, left);
     }
-    const std::size_t bytes = done == wide.size() ? text.size() : ToUtf8(wide.substr(0, done)).size();
+    const std::size_t bytes =
+        done == wide.size() ? text.size() : ToUtf8(wide.substr(0, done)).size();
     return {WriteOutcome::Kind::Written, bytes, {}};
 }
 

@@ -40,6 +40,14 @@ bool WriteToParentConsole(std::string_view text) {
     return written;
 }
 
+// A box shows lines, and a last line feed would be an empty line at its foot.
+bool ShowBox(std::string_view text, UINT icon) {
+    while (text.ends_with('\n')) {
+        text.remove_suffix(1);
+    }
+    return MessageBoxW(nullptr, ToUtf16(text).c_str(), kCaption, MB_OK | icon) != 0;
+}
+
 }  // namespace
 
 bool ShowAnswer(std::string_view text) {
@@ -49,7 +57,7 @@ bool ShowAnswer(std::string_view text) {
     if (WriteToParentConsole(text)) {
         return true;
     }
-    return MessageBoxW(nullptr, ToUtf16(text).c_str(), kCaption, MB_OK | MB_ICONINFORMATION) != 0;
+    return ShowBox(text, MB_ICONINFORMATION);
 }
 
 void TellFailure(std::string_view text) {
@@ -57,7 +65,7 @@ void TellFailure(std::string_view text) {
         WriteToStandard(stderr, text);
         return;
     }
-    MessageBoxW(nullptr, ToUtf16(text).c_str(), kCaption, MB_OK | MB_ICONERROR);
+    ShowBox(text, MB_ICONERROR);
 }
 
 }  // namespace tarnweld::ui

@@ -62,9 +62,10 @@ std::unique_ptr<Backend> StartWindow() {
     if (!richEdit) {
         const DWORD error = GetLastError();
         if (!IsRedirected(StandardStream::Output)) {
-            TellFailure("tarnweld: the window cannot be made: the rich-edit library RICHED32.DLL "
-                        "could not be loaded (error " +
-                        std::to_string(error) + ")\n");
+            TellFailure(
+                "tarnweld: the window cannot be made: the rich-edit library RICHED32.DLL "
+                "could not be loaded (error " +
+                std::to_string(error) + ")\n");
         }
         return nullptr;
     }

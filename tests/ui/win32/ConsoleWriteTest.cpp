@@ -21,8 +21,8 @@ struct PartialConsole {
                 SetLastError(ERROR_BROKEN_PIPE);
                 return false;
             }
-            const std::size_t taken = std::min<std::size_t>(
-                {length, perCall, failAfter - shown.size()});
+            const std::size_t taken =
+                std::min<std::size_t>({length, perCall, failAfter - shown.size()});
             shown.append(text, taken);
             *written = static_cast<unsigned long>(taken);
             return true;
