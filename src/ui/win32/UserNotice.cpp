@@ -1,6 +1,7 @@
 #include "ui/win32/UserNotice.h"
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "ui/AnswerOutput.h"
@@ -16,9 +17,9 @@ namespace {
 constexpr const wchar_t* kCaption = L"Tarnweld";
 
 // The runtime's text mode writes each line feed as CR LF, as Windows' programs read lines.
-bool WriteToStandard(std::FILE* stream, std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-           std::fflush(stream) == 0;
+bool WriteToStandardOutput(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
 }
 
 bool WriteToParentConsole(std::string_view text) {
@@ -52,7 +53,7 @@ bool ShowBox(std::string_view text, UINT icon) {
 
 bool ShowAnswer(std::string_view text) {
     if (IsRedirected(StandardStream::Output)) {
-        return WriteToStandard(stdout, text);
+        return WriteToStandardOutput(text);
     }
     if (WriteToParentConsole(text)) {
         return true;
@@ -62,7 +63,7 @@ bool ShowAnswer(std::string_view text) {
 
 void TellFailure(std::string_view text) {
     if (IsRedirected(StandardStream::Error)) {
-        WriteToStandard(stderr, text);
+        std::cerr << text << std::flush;
         return;
     }
     ShowBox(text, MB_ICONERROR);

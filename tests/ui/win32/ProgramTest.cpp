@@ -270,13 +270,17 @@ TEST(ProgramWithoutOutputTest, HelpGoesToARedirectedOutputInLinesOfCrLf) {
 }
 
 // Without the rich-edit library no window can be made; with nothing redirected, the stream has
-// nowhere to go either.
+// nowhere to go either. Wine leaves a library out for the program its registry names.
 TEST(ProgramWithoutOutputTest, AWindowThatCannotBeMadeIsToldInABoxAndEndsWithAFailure) {
     FreeConsole();
+    const TempFolder folder;
+    const std::string name = "tarnweld-without-richedit.exe";
+    const std::wstring key =
+        L"Software\\Wine\\AppDefaults\\" + Utf16Of(name).value() + L"\\DllOverrides";
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"riched32", REG_SZ, L"", sizeof L"");
     ChildProcess::Options options;
-    options.environment = {{"WINEDLLOVERRIDES", "riched32=d"}};
     options.withoutStandardHandles = true;
-    ChildProcess program(ProgramPath(), {"2000"}, options);
+    ChildProcess program(folder.CopyProgram(ProgramPath(), name), {"2000"}, options);
     HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
     ASSERT_NE(box, nullptr);
     EXPECT_NE(BoxText(box).find("RICHED32.DLL"), std::string::npos) << BoxText(box);
