@@ -18,12 +18,12 @@ TARNWELD_CHECK_PACKAGES=(
 )
 
 # ./check --windows: the cross compiler, GoogleTest's sources, the installer's tools, Wine, and
-# a display for windows. Wine's X11 driver loads the X libraries and its fonts only where they
-# are installed.
+# a display for windows with a script that types into them. Wine's X11 driver loads the X
+# libraries and its fonts only where they are installed.
 TARNWELD_WINDOWS_PACKAGES=(
     cmake make clang-format
     g++-mingw-w64-x86-64-posix googletest wixl msitools
-    wine64 fonts-wine xvfb
+    wine64 fonts-wine xvfb python3 xdotool
     libxrender1 libxi6 libxrandr2 libxcursor1 libxfixes3 libxcomposite1 libxinerama1
 )
 

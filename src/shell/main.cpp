@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -6,14 +5,14 @@
 #include "platform/NativePlatform.h"
 #include "shell/CommandLineHelp.h"
 #include "shell/WatchApp.h"
+#include "ui/AnswerOutput.h"
 #include "ui/FrontEnd.h"
 
 int main(int argc, char** argv) {
     tarnweld::platform::NativePlatform system;
     const std::vector<std::string> arguments(argv, argv + argc);
     if (const auto answer = tarnweld::ConventionalAnswer(arguments)) {
-        const bool written = std::fputs(answer->c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-        return written ? EXIT_SUCCESS : EXIT_FAILURE;
+        return tarnweld::ui::ShowAnswer(*answer) ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     tarnweld::CWatchApp app(system.Interfaces());
     return app.Run(tarnweld::ui::BuiltFrontEnds(), argc, argv);

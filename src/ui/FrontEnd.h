@@ -34,7 +34,8 @@ struct FrontEnd {
     std::function<std::unique_ptr<Backend>()> start;  // null when it could not start after all
 };
 
-// The front-ends of this build in order of preference, the last of which always suits. Each
+// The front-ends of this build in order of preference. On Linux the last one always suits; a
+// Windows program has no output to fall back on where nothing was redirected. Each
 // operating system's folder defines it.
 std::vector<FrontEnd> BuiltFrontEnds();
 

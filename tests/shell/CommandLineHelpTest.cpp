@@ -8,18 +8,41 @@
 namespace tarnweld {
 namespace {
 
+using Arguments = std::vector<std::string>;
+
 TEST(CommandLineHelp, OnlyAsTheOnlyArgumentDoHelpAndVersionAnswer) {
-    using Arguments = std::vector<std::string>;
-    const auto help = ConventionalAnswer({"tarnweld", "--help"});
-    ASSERT_TRUE(help.has_value());
-    EXPECT_TRUE(help->starts_with("Usage: tarnweld INTERVAL [PROGRAM ...]\n")) << *help;
-    EXPECT_EQ(ConventionalAnswer({"tarnweld", "--version"}), "tarnweld " TARNWELD_VERSION "\n");
-    // Anywhere else they are an interval (which reads as 0) or a name to watch.
-    for (const Arguments& other :
-         {Arguments{"tarnweld"}, Arguments{"tarnweld", "2000"}, Arguments{"tarnweld", "-h"},
-          Arguments{"tarnweld", "--help", "sshd"}, Arguments{"tarnweld", "2000", "--version"},
-          Arguments{"tarnweld", "--HELP"}}) {
-        EXPECT_EQ(ConventionalAnswer(other), std::nullopt) << other.size();
+    for (const HelpConventions conventions : {HelpConventions::Posix, HelpConventions::Windows}) {
+        SCOPED_TRACE(conventions == HelpConventions::Windows ? "Windows" : "POSIX");
+        EXPECT_TRUE(ConventionalAnswer({"tarnweld", "--help"}, conventions).has_value());
+        EXPECT_EQ(ConventionalAnswer({"tarnweld", "--version"}, conventions),
+                  "tarnweld " TARNWELD_VERSION "\n");
+        // Anywhere else they are an interval (which reads as 0) or a name to watch.
+        for (const Arguments& other :
+             {Arguments{"tarnweld"}, Arguments{"tarnweld", "2000"}, Arguments{"tarnweld", "-h"},
+              Arguments{"tarnweld", "--help", "sshd"}, Arguments{"tarnweld", "2000", "--version"},
+              Arguments{"tarnweld", "--HELP"}, Arguments{"tarnweld", "2000", "/?"},
+              Arguments{"tarnweld", "/h"}}) {
+            EXPECT_EQ(ConventionalAnswer(other, conventions), std::nullopt) << other.back();
+        }
+    }
+}
+
+// Windows users type /? and name programs with their .exe, as Task Manager shows them.
+TEST(CommandLineHelp, EachSystemsHelpSpeaksItsOwnWords) {
+    const std::string posix =
+        ConventionalAnswer({"tarnweld", "--help"}, HelpConventions::Posix).value_or("");
+    EXPECT_TRUE(posix.starts_with("Usage: tarnweld INTERVAL [PROGRAM ...]\n")) << posix;
+    EXPECT_NE(posix.find("ps -e"), std::string::npos);
+    EXPECT_EQ(ConventionalAnswer({"tarnweld", "/?"}, HelpConventions::Posix), std::nullopt);
+
+    const std::string windows =
+        ConventionalAnswer({"tarnweld.exe", "--help"}, HelpConventions::Windows).value_or("");
+    EXPECT_EQ(ConventionalAnswer({"tarnweld.exe", "/?"}, HelpConventions::Windows), windows);
+    EXPECT_TRUE(windows.starts_with("Usage: tarnweld.exe INTERVAL [PROGRAM.exe ...]\n")) << windows;
+    EXPECT_NE(windows.find("notepad.exe, not notepad"), std::string::npos) << windows;
+    EXPECT_NE(windows.find("Task Manager"), std::string::npos) << windows;
+    for (const char* posixWord : {"ps -e", "terminal", "tarnweld(1)", "display"}) {
+        EXPECT_EQ(windows.find(posixWord), std::string::npos) << posixWord;
     }
 }
 

@@ -39,8 +39,10 @@ std::uint32_t WindowsDriveSystem::GetLogicalDrives() {
     return ::GetLogicalDrives();
 }
 
+// A type the query never told reads as unknown, so the drive is passed over.
 platform::DriveType WindowsDriveSystem::GetDriveType(const std::string& rootPath) {
-    const UINT type = GetDriveTypeA(rootPath.c_str());
+    const UINT type = bounded.Run(rootPath, [rootPath] { return GetDriveTypeA(rootPath.c_str()); })
+                          .value_or(DRIVE_UNKNOWN);
     return type <= DRIVE_RAMDISK ? static_cast<platform::DriveType>(type)
                                  : platform::DriveType::Unknown;
 }
@@ -50,42 +52,59 @@ std::optional<platform::DiskFreeSpaceEx> WindowsDriveSystem::GetDiskFreeSpaceEx(
     if (diskFreeSpaceEx == nullptr) {
         return std::nullopt;
     }
-    ULARGE_INTEGER available{};
-    ULARGE_INTEGER total{};
-    ULARGE_INTEGER totalFree{};
     auto* const query = reinterpret_cast<DiskFreeSpaceExFunction*>(diskFreeSpaceEx);
-    if (!query(rootPath.c_str(), &available, &total, &totalFree)) {
-        return std::nullopt;
-    }
-    return platform::DiskFreeSpaceEx{available.QuadPart, total.QuadPart, totalFree.QuadPart};
+    return bounded
+        .Run(rootPath,
+             [rootPath, query]() -> std::optional<platform::DiskFreeSpaceEx> {
+                 ULARGE_INTEGER available{};
+                 ULARGE_INTEGER total{};
+                 ULARGE_INTEGER totalFree{};
+                 if (!query(rootPath.c_str(), &available, &total, &totalFree)) {
+                     return std::nullopt;
+                 }
+                 return platform::DiskFreeSpaceEx{available.QuadPart, total.QuadPart,
+                                                  totalFree.QuadPart};
+             })
+        .value_or(std::nullopt);
 }
 
 std::optional<platform::DiskFreeSpace> WindowsDriveSystem::GetDiskFreeSpace(
     const std::string& rootPath) {
-    DWORD sectorsPerCluster = 0;
-    DWORD bytesPerSector = 0;
-    DWORD freeClusters = 0;
-    DWORD totalClusters = 0;
-    if (!GetDiskFreeSpaceA(rootPath.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
-                           &totalClusters)) {
-        return std::nullopt;
-    }
-    return platform::DiskFreeSpace{sectorsPerCluster, bytesPerSector, freeClusters, totalClusters};
+    return bounded
+        .Run(rootPath,
+             [rootPath]() -> std::optional<platform::DiskFreeSpace> {
+                 DWORD sectorsPerCluster = 0;
+                 DWORD bytesPerSector = 0;
+                 DWORD freeClusters = 0;
+                 DWORD totalClusters = 0;
+                 if (!GetDiskFreeSpaceA(rootPath.c_str(), &sectorsPerCluster, &bytesPerSector,
+                                        &freeClusters, &totalClusters)) {
+                     return std::nullopt;
+                 }
+                 return platform::DiskFreeSpace{sectorsPerCluster, bytesPerSector, freeClusters,
+                                                totalClusters};
+             })
+        .value_or(std::nullopt);
 }
 
 std::optional<platform::VolumeInformation> WindowsDriveSystem::GetVolumeInformation(
     const std::string& rootPath) {
-    char volumeName[kVolumeTextSize] = {};
-    char fileSystemName[kVolumeTextSize] = {};
-    DWORD serialNumber = 0;
-    DWORD maximumComponentLength = 0;
-    DWORD fileSystemFlags = 0;
-    if (!GetVolumeInformationA(rootPath.c_str(), volumeName, kVolumeTextSize, &serialNumber,
-                               &maximumComponentLength, &fileSystemFlags, fileSystemName,
-                               kVolumeTextSize)) {
-        return std::nullopt;
-    }
-    return platform::VolumeInformation{volumeName, serialNumber, fileSystemName};
+    return bounded
+        .Run(rootPath,
+             [rootPath]() -> std::optional<platform::VolumeInformation> {
+                 char volumeName[kVolumeTextSize] = {};
+                 char fileSystemName[kVolumeTextSize] = {};
+                 DWORD serialNumber = 0;
+                 DWORD maximumComponentLength = 0;
+                 DWORD fileSystemFlags = 0;
+                 if (!GetVolumeInformationA(rootPath.c_str(), volumeName, kVolumeTextSize,
+                                            &serialNumber, &maximumComponentLength,
+                                            &fileSystemFlags, fileSystemName, kVolumeTextSize)) {
+                     return std::nullopt;
+                 }
+                 return platform::VolumeInformation{volumeName, serialNumber, fileSystemName};
+             })
+        .value_or(std::nullopt);
 }
 
 }  // namespace tarnweld::windows_platform

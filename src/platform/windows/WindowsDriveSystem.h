@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+
 #include "platform/DriveSystem.h"
+#include "platform/windows/BoundedCalls.h"
 #include "platform/windows/Library.h"
 
 namespace tarnweld::windows_platform {
@@ -8,8 +11,13 @@ namespace tarnweld::windows_platform {
 // The system's own drive letters: GetLogicalDrives, GetDriveTypeA, the extended size query
 // looked up in the kernel library for each drive and else GetDiskFreeSpaceA, and
 // GetVolumeInformationA. A letter stands for itself, so it is its own mount point.
+// Every query of a drive may wait on a server that never answers: each is given up after the
+// wait, and the drive is not asked again until its stuck query has returned.
 class WindowsDriveSystem : public platform::DriveSystem {
 public:
+    explicit WindowsDriveSystem(std::chrono::milliseconds wait = std::chrono::seconds(1))
+        : bounded(wait) {}
+
     bool LoadSystemLibrary() override;
     bool FindDiskFreeSpaceEx() override;
     int FreeSystemLibrary() override;
@@ -27,6 +35,7 @@ public:
 private:
     Library kernel;
     Procedure diskFreeSpaceEx = nullptr;  // as found by the latest look-up
+    BoundedCalls bounded;
 };
 
 }  // namespace tarnweld::windows_platform

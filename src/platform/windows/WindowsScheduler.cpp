@@ -4,8 +4,10 @@
 
 namespace tarnweld::windows_platform {
 
-platform::PriorityClass WindowsScheduler::GetPriorityClass() {
-    switch (::GetPriorityClass(GetCurrentProcess())) {
+namespace {
+
+platform::PriorityClass ClassOf(DWORD systemClass) {
+    switch (systemClass) {
         case IDLE_PRIORITY_CLASS:
             return platform::PriorityClass::Idle;
         case HIGH_PRIORITY_CLASS:
@@ -15,20 +17,31 @@ platform::PriorityClass WindowsScheduler::GetPriorityClass() {
     }
 }
 
-void WindowsScheduler::SetPriorityClass(platform::PriorityClass priorityClass) {
-    DWORD value = NORMAL_PRIORITY_CLASS;
+DWORD SystemClassOf(platform::PriorityClass priorityClass) {
     switch (priorityClass) {
         case platform::PriorityClass::Idle:
-            value = IDLE_PRIORITY_CLASS;
-            break;
-        case platform::PriorityClass::Normal:
-            value = NORMAL_PRIORITY_CLASS;
-            break;
+            return IDLE_PRIORITY_CLASS;
         case platform::PriorityClass::High:
-            value = HIGH_PRIORITY_CLASS;
+            return HIGH_PRIORITY_CLASS;
+        case platform::PriorityClass::Normal:
             break;
     }
-    ::SetPriorityClass(GetCurrentProcess(), value);
+    return NORMAL_PRIORITY_CLASS;
+}
+
+}  // namespace
+
+platform::PriorityClass WindowsScheduler::GetPriorityClass() {
+    const DWORD systemClass = ::GetPriorityClass(GetCurrentProcess());
+    readBack = ReadBack{ClassOf(systemClass), systemClass};
+    return readBack->priorityClass;
+}
+
+void WindowsScheduler::SetPriorityClass(platform::PriorityClass priorityClass) {
+    const DWORD systemClass = readBack && readBack->priorityClass == priorityClass
+                                  ? readBack->systemClass
+                                  : SystemClassOf(priorityClass);
+    ::SetPriorityClass(GetCurrentProcess(), systemClass);
 }
 
 }  // namespace tarnweld::windows_platform

@@ -14,6 +14,19 @@ namespace {
 // An idle writer ends at once once it is finished; one that takes longer is stuck in a write.
 constexpr std::chrono::milliseconds kWriterEndsWithin{100};
 
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
+    std::string written;
+    written.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n') {
+            written += lineEnd;
+        } else {
+            written += c;
+        }
+    }
+    return written;
+}
+
 // "1 log line was", "3 log lines were": the counts in the messages.
 std::string LinesWere(std::size_t count, const std::string& kind) {
     return std::to_string(count) + " " + kind + (count == 1 ? " line was" : " lines were");
@@ -205,7 +218,7 @@ void LogOutput::Write(std::string_view text) {
     if (state->gone || state->finishing) {
         return;
     }
-    state->pending.emplace_back(text);
+    state->pending.push_back(WithLineEnds(text, options.lineEnd));
     state->DropOverBound();
     state->changed.notify_all();
 }

@@ -39,6 +39,9 @@ public:
         std::chrono::milliseconds retryAfter = std::chrono::seconds(1);
         // How long Finish waits for the output to take what is left.
         std::chrono::milliseconds finishWithin = std::chrono::milliseconds(500);
+        // What each line feed of a text is written as: Windows' programs read lines that end
+        // in CR LF.
+        std::string lineEnd = "\n";
     };
 
     // onGone runs on the writing thread when the output has gone for good.

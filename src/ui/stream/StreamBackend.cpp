@@ -9,9 +9,15 @@ namespace tarnweld::ui {
 
 namespace {
 
-// The error output's own failures have nobody left to be told to.
-LogOutput::Options ErrorOutputOptions() {
+LogOutput::Options LogOptions(const std::string& lineEnd) {
     LogOutput::Options options;
+    options.lineEnd = lineEnd;
+    return options;
+}
+
+// The error output's own failures have nobody left to be told to.
+LogOutput::Options ErrorOutputOptions(const std::string& lineEnd) {
+    LogOutput::Options options = LogOptions(lineEnd);
     options.finishWithin = std::chrono::milliseconds(250);
     return options;
 }
@@ -19,13 +25,13 @@ LogOutput::Options ErrorOutputOptions() {
 }  // namespace
 
 StreamBackend::StreamBackend(LogOutput::Sink out, LogOutput::Sink err, bool outIsTerminal,
-                             std::unique_ptr<StopRequests> stopRequests)
+                             std::unique_ptr<StopRequests> stopRequests, const std::string& lineEnd)
     : stop(std::move(stopRequests)),
       errors(
-          std::move(err), [](std::string_view) {}, [] {}, ErrorOutputOptions()),
+          std::move(err), [](std::string_view) {}, [] {}, ErrorOutputOptions(lineEnd)),
       log(
           std::move(out), [this](std::string_view line) { errors.Write(std::string(line) + '\n'); },
-          [this] { stop->Request(); }),
+          [this] { stop->Request(); }, LogOptions(lineEnd)),
       escapeControls(outIsTerminal) {}
 
 // Nobody can press OK on a stream, so the box is told and not waited on.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "ui/Backend.h"
@@ -12,11 +13,12 @@ namespace tarnweld::ui {
 // Shows the program as a plain stream: each text added to the log pane goes to the output, and
 // nothing else does; the usage box and every complaint about the output go to the error output.
 // A request to stop closes the dialog like its close box, and so does an output that has gone.
-// Where the output is a terminal, control characters are shown as escapes.
+// Where the output is a terminal, control characters are shown as escapes. Each line feed of
+// both outputs is written as the given line end.
 class StreamBackend final : public Backend {
 public:
     StreamBackend(LogOutput::Sink out, LogOutput::Sink err, bool outIsTerminal,
-                  std::unique_ptr<StopRequests> stopRequests);
+                  std::unique_ptr<StopRequests> stopRequests, const std::string& lineEnd = "\n");
 
     void MessageBox(std::string_view text, std::string_view caption) override;
     // One line about the program's own state on the error output, queued like every complaint;

@@ -16,16 +16,25 @@ namespace {
 std::unique_ptr<Backend> StartStream() {
     // First: a Windows program's standard handles are there only once it joined the console.
     auto stop = std::make_unique<ConsoleStop>();
-    return std::make_unique<StreamBackend>(StandardHandleSink(StandardStream::Output),
-                                           StandardHandleSink(StandardStream::Error),
-                                           IsConsole(StandardStream::Output), std::move(stop));
+    return std::make_unique<StreamBackend>(
+        StandardHandleSink(StandardStream::Output), StandardHandleSink(StandardStream::Error),
+        IsConsole(StandardStream::Output), std::move(stop), "\r\n");
+}
+
+// Left to itself, the stream stands in for a window that could not be made only where its
+// lines reach someone; otherwise the program ends, and the window has said why.
+Fit ProbeStream(bool requested) {
+    if (requested || IsRedirected(StandardStream::Output)) {
+        return Fit::Suits();
+    }
+    return Fit::Absent("standard output is not redirected");
 }
 
 }  // namespace
 
 std::vector<FrontEnd> BuiltFrontEnds() {
     return {WithSystemEventLog(WindowFrontEnd()),
-            WithSystemEventLog({"stream", [](bool) { return Fit::Suits(); }, StartStream})};
+            WithSystemEventLog({"stream", ProbeStream, StartStream})};
 }
 
 }  // namespace tarnweld::ui

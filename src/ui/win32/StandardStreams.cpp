@@ -43,17 +43,6 @@ bool IsConsoleHandle(HANDLE handle) {
     return GetConsoleMode(handle, &mode) != 0;
 }
 
-// A console takes its bytes in its own code page, seldom UTF-8; its characters it takes as they
-// are. The line is written whole or not at all.
-WriteOutcome WriteToConsole(HANDLE console, std::string_view text) {
-    const std::wstring wide = ToUtf16(text);
-    DWORD written = 0;
-    if (WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
-        return {WriteOutcome::Kind::Written, text.size(), {}};
-    }
-    return Failed(GetLastError());
-}
-
 WriteOutcome WriteSome(HANDLE handle, bool console, std::string_view text) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         return {WriteOutcome::Kind::Gone, 0, "no handle"};
@@ -64,7 +53,11 @@ WriteOutcome WriteSome(HANDLE handle, bool console, std::string_view text) {
         return {WriteOutcome::Kind::Written, 0, {}};
     }
     if (console) {
-        return WriteToConsole(handle, text);
+        // A console takes its bytes in its own code page, seldom UTF-8; its characters it
+        // takes as they are.
+        return WriteConsoleWhole(text, [handle](const wchar_t* wide, DWORD length, DWORD* written) {
+            return WriteConsoleW(handle, wide, length, written, nullptr) != 0;
+        });
     }
     const auto size = static_cast<DWORD>(std::min<std::size_t>(text.size(), MAXDWORD));
     DWORD written = 0;
@@ -84,6 +77,34 @@ LogOutput::Sink StandardHandleSink(StandardStream stream) {
 
 bool IsConsole(StandardStream stream) {
     return IsConsoleHandle(HandleOf(stream));
+}
+
+bool IsRedirected(StandardStream stream) {
+    const HANDLE handle = HandleOf(stream);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && !IsConsoleHandle(handle) &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+WriteOutcome WriteConsoleWhole(std::string_view text, const ConsoleWriteFunction& write) {
+    const std::wstring wide = ToUtf16(text);
+    std::size_t done = 0;
+    while (done < wide.size()) {
+        const auto left = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, MAXDWORD));
+        DWORD written = 0;
+        if (!write(wide.data() + done, left, &written)) {
+            if (done == 0) {
+                return Failed(GetLastError());
+            }
+            break;
+        }
+        if (written == 0) {
+            break;
+        }
+        done += std::min<std::size_t>(written, left);
+    }
+    const std::size_t bytes =
+        done == wide.size() ? text.size() : ToUtf8(wide.substr(0, done)).size();
+    return {WriteOutcome::Kind::Written, bytes, {}};
 }
 
 }  // namespace tarnweld::ui

@@ -1,7 +1,6 @@
 #include "ui/win32/WindowBackend.h"
 
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +11,8 @@
 // The backend's own operation carries the name that windows.h turns into MessageBoxA or W.
 #undef MessageBox
 
+#include "ui/win32/StandardStreams.h"
+#include "ui/win32/UserNotice.h"
 #include "ui/win32/WideText.h"
 #include "ui/win32/WindowDialog.h"
 
@@ -44,7 +45,8 @@ public:
         if (!failure->error) {
             return EXIT_SUCCESS;
         }
-        std::cerr << "tarnweld: the window could not be made (error " << *failure->error << ")\n";
+        TellFailure("tarnweld: the window could not be made (error " +
+                    std::to_string(*failure->error) + ")\n");
         return EXIT_FAILURE;
     }
 
@@ -53,10 +55,18 @@ private:
     const std::shared_ptr<DialogFailure> failure = std::make_shared<DialogFailure>();
 };
 
-// Without the rich-edit library no dialog can be made: the front-end does not start.
+// Without the rich-edit library no dialog can be made: the front-end does not start. Where
+// standard output is not redirected, the stream has nowhere to go either: the user is told.
 std::unique_ptr<Backend> StartWindow() {
     LoadedLibrary richEdit(LoadLibraryW(L"RICHED32.DLL"));
     if (!richEdit) {
+        const DWORD error = GetLastError();
+        if (!IsRedirected(StandardStream::Output)) {
+            TellFailure(
+                "tarnweld: the window cannot be made: the rich-edit library RICHED32.DLL "
+                "could not be loaded (error " +
+                std::to_string(error) + ")\n");
+        }
         return nullptr;
     }
     return std::make_unique<WindowBackend>(std::move(richEdit));

@@ -187,7 +187,9 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     const bool redirected = options.output != nullptr || options.error != nullptr;
-    if (redirected) {
+    if (options.withoutStandardHandles) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+    } else if (redirected) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = options.output != nullptr ? options.output->WriteEnd()

@@ -73,6 +73,9 @@ public:
         std::vector<std::pair<std::string, std::string>> environment;  // added to this one's
         OutputPipe* output = nullptr;
         OutputPipe* error = nullptr;
+        // As Explorer or a shortcut starts a window program: no standard handle at all, where
+        // otherwise Wine hands on this process's own.
+        bool withoutStandardHandles = false;
     };
 
     ChildProcess(const std::string& path, const std::vector<std::string>& arguments,

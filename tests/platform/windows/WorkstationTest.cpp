@@ -69,5 +69,22 @@ TEST(WorkstationTest, PriorityClassesReadBackAsSet) {
     scheduler.SetPriorityClass(PriorityClass::Normal);
 }
 
+// As the clock-speed measurement does: save, raise, restore.
+TEST(WorkstationTest, ARaiseAndItsUndoingLeaveEveryClassAsItWas) {
+    for (const int systemClass :
+         {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
+          ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS}) {
+        SCOPED_TRACE(systemClass);
+        ASSERT_TRUE(SetPriorityClass(GetCurrentProcess(), static_cast<DWORD>(systemClass)));
+        WindowsScheduler scheduler;
+        const PriorityClass saved = scheduler.GetPriorityClass();
+        scheduler.SetPriorityClass(PriorityClass::High);
+        EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), DWORD{HIGH_PRIORITY_CLASS});
+        scheduler.SetPriorityClass(saved);
+        EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(systemClass));
+    }
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+}
+
 }  // namespace
 }  // namespace tarnweld::windows_platform

@@ -46,6 +46,23 @@ TEST(StreamBackendTest, OnlyTheLogGoesOutAndTheUsageBoxToErrors) {
     EXPECT_EQ(err.Text(), "Parameters error\nPlease use it\nlike this\n");
 }
 
+// As Windows' programs read text: every line of both outputs ends in CR LF, escapes included.
+TEST(StreamBackendTest, LinesEndAsTheSystemWantsThem) {
+    ScriptedOutput out;
+    ScriptedOutput err;
+    StreamBackend backend(out.Sink(), err.Sink(), true, std::make_unique<ScriptedStop>(), "\r\n");
+    backend.MessageBox("Please use it\nlike this", "Parameters error");
+    TickingDialog dialog(backend);
+    dialog.onTick = [](TickingDialog& self) {
+        self.log.AppendText("12:00:00\thost\tone\n12:00:00\thost\tsp\rlit (4)\n");
+        self.EndDialog(kIdOk);
+    };
+    dialog.DoModal();
+    EXPECT_EQ(backend.Finish(), EXIT_SUCCESS);
+    EXPECT_EQ(out.Text(), "12:00:00\thost\tone\r\n12:00:00\thost\tsp\\x0dlit (4)\r\n");
+    EXPECT_EQ(err.Text(), "Parameters error\r\nPlease use it\r\nlike this\r\n");
+}
+
 TEST(StreamBackendTest, ControlsAreEscapedWhereTheOutputIsATerminal) {
     ScriptedOutput out;
     ScriptedOutput err;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <regex>
 #include <string>
 
 #include "Desktop.h"
 #include "WindowsTesting.h"
+#include "platform/windows/WideText.h"
+#include "shell/CommandLineHelp.h"
 #include "shell/WatchApp.h"
 #include "shell/WatchDlgTemplate.h"
 
@@ -17,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using desktop_testing::ControlText;
 using desktop_testing::WaitForWindow;
+using windows_platform::Utf16Of;
 using windows_testing::ChildProcess;
 using windows_testing::Eventually;
 using windows_testing::OutputPipe;
@@ -72,6 +77,14 @@ protected:
         folder.CopyProgram(TestProgramsFolder() + "tarnweld_test_sleeper.exe", "tw-monitored.exe");
 };
 
+// The stream's lines as the window's: CR LF as a line feed.
+std::string WithLineFeeds(std::string text) {
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
 int Count(const std::string& text, const std::string& part) {
     int count = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -95,11 +108,66 @@ TEST_F(ProgramTest, StreamWritesAWatchedHelpersStartAndStopAndEndsOnCtrlC) {
     ChildProcess helper(helperPath, {});
     ASSERT_TRUE(out.WaitFor(StartLine(helper), 20s)) << out.Text();
     helper.Terminate();
-    ASSERT_TRUE(Eventually([&] { return HasStartAndStop(out.Text(), helper); })) << out.Text();
+    ASSERT_TRUE(Eventually([&] { return HasStartAndStop(WithLineFeeds(out.Text()), helper); }))
+        << out.Text();
 
     ConsoleScope::TypeCtrlC();
     EXPECT_EQ(program.WaitForExit(20s), 0UL) << err.Text();
+    // Lines as Windows' programs read them.
     EXPECT_EQ(Count(out.Text(), "\n"), 2) << out.Text();
+    EXPECT_EQ(Count(out.Text(), "\r\n"), 2) << out.Text();
+}
+
+// Wine shows a program the system version that its registry names for it, by program name.
+void PretendVersion(const std::string& program, const std::string& version) {
+    const std::wstring key = L"Software\\Wine\\AppDefaults\\" + Utf16Of(program).value();
+    const std::wstring value = Utf16Of(version).value();
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Version", REG_SZ, value.c_str(),
+                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// NT 4.0 and older NT take the process-status walk, which names a process by its full path; the
+// others take the tool-help walk, which Wine answers with file names (Windows 9x with paths).
+TEST_F(ProgramTest, EachSystemVersionTakesItsWalkAndLogsAHelpersStartAndStop) {
+    const ConsoleScope console;
+    const struct {
+        const char* version;
+        bool processStatus;
+    } versions[] = {{"win95", false}, {"win98", false}, {"winme", false}, {"nt351", true},
+                    {"nt40", true},   {"win2k", false}, {"winxp", false}, {"win10", false}};
+    for (const auto& system : versions) {
+        SCOPED_TRACE(system.version);
+        const std::string name = std::string("tarnweld-") + system.version + ".exe";
+        PretendVersion(name, system.version);
+        const std::string watched = system.processStatus ? helperPath : "tw-monitored.exe";
+        OutputPipe out;
+        OutputPipe err;
+        ChildProcess::Options options;
+        options.environment = {{"TARNWELD_UI", "stream"}};
+        options.output = &out;
+        options.error = &err;
+        ChildProcess program(folder.CopyProgram(ProgramPath(), name), {"2000", watched}, options);
+        ASSERT_TRUE(program);
+
+        ChildProcess helper(helperPath, {});
+        const std::string instance =
+            "\t" + Lower(watched) + " (" + std::to_string(helper.Pid()) + ")\t";
+        ASSERT_TRUE(Eventually([&] { return Count(Lower(out.Text()), instance) == 1; }))
+            << out.Text() << err.Text();
+        helper.Terminate();
+        ASSERT_TRUE(Eventually([&] { return Count(Lower(out.Text()), instance) == 2; }))
+            << out.Text();
+        EXPECT_TRUE(out.Text().ends_with("\t00:00:00\r\n")) << out.Text();
+
+        ConsoleScope::TypeCtrlC();
+        EXPECT_EQ(program.WaitForExit(20s), 0UL) << err.Text();
+    }
 }
 
 TEST_F(ProgramTest, StreamOnAClosedOutputEndsWithAFailureAndSaysSo) {
@@ -161,6 +229,64 @@ TEST_F(ProgramTest, WithoutArgumentsTheUsageBoxComesFirstAndEnterDismissesIt) {
     ASSERT_NE(dialog, nullptr);
     desktop_testing::TypeKey(dialog, VK_ESCAPE);
     EXPECT_EQ(program.WaitForExit(20s), 0UL);
+}
+
+// The message of a message box is its static control 0xFFFF; Windows ends each of its lines with
+// CR LF, which ControlText reads as a line feed.
+std::string BoxText(HWND__* box) {
+    return ControlText(box, 0xFFFF);
+}
+
+// A window program started from Explorer or a shortcut: no console to join, nothing redirected.
+TEST(ProgramWithoutOutputTest, HelpAndVersionShowInAMessageBoxWhereNothingTakesThem) {
+    FreeConsole();
+    ChildProcess::Options options;
+    options.withoutStandardHandles = true;
+    for (const char* asked : {"--help", "/?", "--version"}) {
+        SCOPED_TRACE(asked);
+        ChildProcess program(ProgramPath(), {asked}, options);
+        HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
+        ASSERT_NE(box, nullptr);
+        const std::string expected = *ConventionalAnswer({"tarnweld.exe", asked});
+        EXPECT_EQ(BoxText(box) + "\n", expected);
+        desktop_testing::TypeKey(box, VK_RETURN);
+        EXPECT_EQ(program.WaitForExit(20s), 0UL);
+    }
+}
+
+TEST(ProgramWithoutOutputTest, HelpGoesToARedirectedOutputInLinesOfCrLf) {
+    for (const char* asked : {"--help", "/?"}) {
+        SCOPED_TRACE(asked);
+        OutputPipe out;
+        ChildProcess::Options options;
+        options.output = &out;
+        ChildProcess program(ProgramPath(), {asked}, options);
+        EXPECT_EQ(program.WaitForExit(20s), 0UL);
+        ASSERT_TRUE(out.WaitForEnd(10s));
+        const std::string text = out.Text();
+        EXPECT_TRUE(text.starts_with("Usage: tarnweld.exe INTERVAL [PROGRAM.exe ...]\r\n")) << text;
+        EXPECT_EQ(WithLineFeeds(text), *ConventionalAnswer({"tarnweld.exe", "--help"}));
+    }
+}
+
+// Without the rich-edit library no window can be made; with nothing redirected, the stream has
+// nowhere to go either. Wine leaves a library out for the program its registry names.
+TEST(ProgramWithoutOutputTest, AWindowThatCannotBeMadeIsToldInABoxAndEndsWithAFailure) {
+    FreeConsole();
+    const TempFolder folder;
+    const std::string name = "tarnweld-without-richedit.exe";
+    const std::wstring key =
+        L"Software\\Wine\\AppDefaults\\" + Utf16Of(name).value() + L"\\DllOverrides";
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"riched32", REG_SZ, L"", sizeof L"");
+    ChildProcess::Options options;
+    options.withoutStandardHandles = true;
+    ChildProcess program(folder.CopyProgram(ProgramPath(), name), {"2000"}, options);
+    HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(BoxText(box).find("RICHED32.DLL"), std::string::npos) << BoxText(box);
+    desktop_testing::TypeKey(box, VK_RETURN);
+    EXPECT_EQ(program.WaitForExit(20s), 1UL);
+    EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld Refresh 2000 ms"));
 }
 
 }  // namespace
