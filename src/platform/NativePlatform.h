@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -16,6 +18,9 @@ public:
     NativePlatform& operator=(const NativePlatform&) = delete;
 
     Platform& Interfaces();
+
+    // The command line as main received it, in UTF-8.
+    static std::vector<std::string> Arguments(int argc, char** argv);
 
 private:
     struct Services;

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/NativePlatform.h"
@@ -10,10 +11,10 @@
 
 int main(int argc, char** argv) {
     tarnweld::platform::NativePlatform system;
-    const std::vector<std::string> arguments(argv, argv + argc);
+    std::vector<std::string> arguments = tarnweld::platform::NativePlatform::Arguments(argc, argv);
     if (const auto answer = tarnweld::ConventionalAnswer(arguments)) {
         return tarnweld::ui::ShowAnswer(*answer) ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     tarnweld::CWatchApp app(system.Interfaces());
-    return app.Run(tarnweld::ui::BuiltFrontEnds(), argc, argv);
+    return app.Run(tarnweld::ui::BuiltFrontEnds(), std::move(arguments));
 }

@@ -9,14 +9,14 @@
 
 namespace tarnweld::ui {
 
-int CWinApp::Run(const std::vector<FrontEnd>& frontEnds, int argc, char** argv) {
+int CWinApp::Run(const std::vector<FrontEnd>& frontEnds, std::vector<std::string> commandLine) {
     const char* requested = std::getenv("TARNWELD_UI");
     const std::unique_ptr<Backend> chosen =
         ChooseBackend(frontEnds, requested != nullptr ? requested : "", std::cerr);
     if (!chosen) {
         return EXIT_FAILURE;
     }
-    Run(*chosen, std::vector<std::string>(argv, argv + argc));
+    Run(*chosen, std::move(commandLine));
     return chosen->Finish();
 }
 

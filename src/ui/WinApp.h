@@ -15,7 +15,7 @@ public:
 
     // Chooses one of the front-ends (TARNWELD_UI may ask for one) and runs InitInstance on it;
     // returns the exit status.
-    int Run(const std::vector<FrontEnd>& frontEnds, int argc, char** argv);
+    int Run(const std::vector<FrontEnd>& frontEnds, std::vector<std::string> commandLine);
     // Runs InitInstance on the given backend and arguments (element 0 the program).
     int Run(Backend& shownBy, std::vector<std::string> commandLine);
 

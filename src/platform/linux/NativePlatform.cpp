@@ -30,4 +30,8 @@ Platform& NativePlatform::Interfaces() {
     return services->interfaces;
 }
 
+std::vector<std::string> NativePlatform::Arguments(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
 }  // namespace tarnweld::platform

@@ -1,5 +1,6 @@
 #include "platform/NativePlatform.h"
 
+#include "platform/windows/WideText.h"
 #include "platform/windows/WindowsDriveSystem.h"
 #include "platform/windows/WindowsMemorySource.h"
 #include "platform/windows/WindowsProcessSource.h"
@@ -25,6 +26,15 @@ NativePlatform::~NativePlatform() = default;
 
 Platform& NativePlatform::Interfaces() {
     return services->interfaces;
+}
+
+// The C runtime hands main the arguments in the process's code page.
+std::vector<std::string> NativePlatform::Arguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (char* const* argument = argv; argument != argv + argc; ++argument) {
+        arguments.push_back(windows_platform::Utf8OfCodePageText(*argument));
+    }
+    return arguments;
 }
 
 }  // namespace tarnweld::platform

@@ -6,6 +6,7 @@
 
 #include "platform/windows/Handle.h"
 #include "platform/windows/ProcessIds.h"
+#include "platform/windows/WideText.h"
 
 namespace tarnweld::windows_platform {
 
@@ -81,7 +82,7 @@ bool ProcessStatusWalk::Walk(platform::ProcessVisitor& visitor) const {
         if (!enumModules(process.get(), &executable, sizeof executable, &needed)) {
             continue;
         }
-        const std::string name = FullName(*fileName, process.get(), executable);
+        const std::string name = Utf8OfCodePageText(FullName(*fileName, process.get(), executable));
         if (name.empty()) {
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include "platform/windows/Handle.h"
 #include "platform/windows/Procedure.h"
+#include "platform/windows/WideText.h"
 
 namespace tarnweld::windows_platform {
 
@@ -37,7 +38,7 @@ bool WalkToolHelp(platform::ProcessVisitor& visitor) {
         return false;
     }
     do {
-        if (!visitor.OnProcessFound(entry.szExeFile, entry.th32ProcessID)) {
+        if (!visitor.OnProcessFound(Utf8OfCodePageText(entry.szExeFile), entry.th32ProcessID)) {
             return true;
         }
     } while (next(snapshot.get(), &entry));

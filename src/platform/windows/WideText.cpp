@@ -31,4 +31,15 @@ std::string Utf8Of(std::wstring_view text) {
     return narrow;
 }
 
+std::string Utf8OfCodePageText(std::string_view text) {
+    if (text.empty() || GetACP() == CP_UTF8) {
+        return std::string(text);
+    }
+    const auto size = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), units);
+    return Utf8Of(wide);
+}
+
 }  // namespace tarnweld::windows_platform

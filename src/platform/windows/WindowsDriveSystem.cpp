@@ -7,6 +7,8 @@
 #undef GetDiskFreeSpace
 #undef GetVolumeInformation
 
+#include "platform/windows/WideText.h"
+
 namespace tarnweld::windows_platform {
 
 namespace {
@@ -102,7 +104,8 @@ std::optional<platform::VolumeInformation> WindowsDriveSystem::GetVolumeInformat
                                             &fileSystemFlags, fileSystemName, kVolumeTextSize)) {
                      return std::nullopt;
                  }
-                 return platform::VolumeInformation{volumeName, serialNumber, fileSystemName};
+                 return platform::VolumeInformation{Utf8OfCodePageText(volumeName), serialNumber,
+                                                    Utf8OfCodePageText(fileSystemName)};
              })
         .value_or(std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "ui/win32/StandardStreams.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "ui/win32/WideText.h"
@@ -21,10 +22,12 @@ bool IsGoneForGood(DWORD error) {
 }
 
 std::string Describe(DWORD error) {
-    char text[256] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, text, sizeof text, nullptr);
-    std::string described(text, length);
+    // The W form: the A form gives the ANSI code page where the system ignores the program's.
+    wchar_t text[256] = {};
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, text, static_cast<DWORD>(std::size(text)), nullptr);
+    std::string described = ToUtf8({text, length});
     while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
                                   described.back() == ' ' || described.back() == '.')) {
         described.pop_back();

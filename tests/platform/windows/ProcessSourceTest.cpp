@@ -60,6 +60,8 @@ std::string NameOf(const std::vector<ProcessEntry>& entries, std::uint32_t pid) 
 
 // What the snapshot printer reported: its path and walk on the first line, then the entries.
 struct PrintedSnapshot {
+    std::string codePage;
+    std::vector<std::string> arguments;
     std::string firstLine;
     std::vector<ProcessEntry> entries;
     std::string handles;
@@ -79,7 +81,11 @@ PrintedSnapshot RunPrinter(const std::string& program, std::vector<std::string> 
         if (line.ends_with('\r')) {
             line.pop_back();
         }
-        if (line.starts_with("handles ")) {
+        if (line.starts_with("code page ")) {
+            printed.codePage = line.substr(std::string_view("code page ").size());
+        } else if (line.starts_with("argument ")) {
+            printed.arguments.push_back(line.substr(std::string_view("argument ").size()));
+        } else if (line.starts_with("handles ")) {
             printed.handles = line;
         } else if (printed.firstLine.empty()) {
             printed.firstLine = line;
@@ -151,6 +157,37 @@ TEST(ProcessSourceTest, OldNtWalksLeaveNoHandleOpen) {
     counts >> before >> after;
     EXPECT_NE(before, 0ULL) << printed.handles;
     EXPECT_EQ(after, before) << printed.handles;
+}
+
+// Windows before 10 1903 ignores the program's UTF-8 code page: the A calls then give the ANSI
+// code page's bytes, which must read as the same UTF-8 as on later versions, on either walk.
+TEST(ProcessSourceTest, InTheAnsiCodePageNamesAndArgumentsReadAsUtf8AndMatchWithoutCase) {
+    PretendOldNt(L"tarnweld_test_snapshot_ansi_nt40.exe");
+    const WindowsProcessSource source;
+    const auto keyOf = [&source](const std::string& name) {
+        std::string key;
+        source.CaselessKey(name, key);
+        return key;
+    };
+    const std::string name = "tw-\xc3\xa9t\xc3\xa9.exe";     // tw-été.exe
+    const std::string watched = "TW-\xc3\x89T\xc3\x89.EXE";  // TW-ÉTÉ.EXE
+    const TempFolder folder;
+    ChildProcess helper(folder.CopyProgram(SleeperPath(), name), {});
+    ASSERT_TRUE(helper);
+    for (const std::string printer :
+         {"tarnweld_test_snapshot_ansi.exe", "tarnweld_test_snapshot_ansi_nt40.exe"}) {
+        SCOPED_TRACE(printer);
+        const PrintedSnapshot printed = RunPrinter(printer, {watched});
+        EXPECT_EQ(printed.codePage, "1252");
+        EXPECT_EQ(printed.arguments, std::vector<std::string>{watched});
+        // Tool help gives the file name, the process-status walk the full path.
+        const std::string listed = NameOf(printed.entries, helper.Pid());
+        ASSERT_TRUE(listed.ends_with(name)) << listed;
+        EXPECT_EQ(keyOf(listed.substr(listed.size() - name.size())), keyOf(watched));
+    }
+    EXPECT_EQ(RunPrinter("tarnweld_test_snapshot_ansi.exe").firstLine, "tool-help walked");
+    EXPECT_EQ(RunPrinter("tarnweld_test_snapshot_ansi_nt40.exe").firstLine,
+              "process-status walked");
 }
 
 // Names share a key exactly where the system's ordinal comparison without regard to case takes
