@@ -68,6 +68,11 @@ class Started:
         self.stderr.seek(0)
         return self.stderr.read().decode("utf-8", "replace")
 
+    def own_errors(self):
+        """The program's lines, without the warnings of a sanitizer's run-time."""
+        return "".join(line for line in self.errors().splitlines(keepends=True)
+                       if not line.startswith("=="))
+
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -123,12 +128,15 @@ class Namespaces(unittest.TestCase):
             """
             started = Started(["unshare", "-m", "--propagation", "private", "sh", "-c", script])
             try:
-                self.assertTrue(wait_until(lambda: "drive list" in started.errors(), 15),
+                self.assertTrue(wait_until(lambda: "drive list" in started.errors()),
                                 started.errors())
                 started.process.send_signal(signal.SIGTERM)
-                self.assertEqual(started.process.wait(10), 0, started.errors())
-                self.assertEqual(started.errors(), "tarnweld: the drive list cannot be read; "
-                                                   "until it can, the drive line is not updated\n")
+                status = started.process.wait(ends_within(1.0) + 10)
+                # LeakSanitizer fails without /proc/self (its options are read from there too).
+                if not hostile.SANITIZED:
+                    self.assertEqual(status, 0, started.errors())
+                self.assertEqual(started.own_errors(), "tarnweld: the drive list cannot be read; "
+                                                       "until it can, the drive line is not updated\n")
             finally:
                 started.close()
                 with open(keeper) as kept:
