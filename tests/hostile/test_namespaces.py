@@ -18,7 +18,8 @@ def children_of(pid):
         if not entry.isdigit():
             continue
         try:
-            with open(f"/proc/{entry}/status") as status:
+            # A process's name may be any bytes, cut inside a character too.
+            with open(f"/proc/{entry}/status", errors="replace") as status:
                 fields = dict(line.split(":\t", 1) for line in status if ":\t" in line)
         except OSError:
             continue
@@ -29,7 +30,7 @@ def children_of(pid):
 
 def stat_of(pid):
     try:
-        with open(f"/proc/{pid}/stat") as stat:
+        with open(f"/proc/{pid}/stat", errors="replace") as stat:
             return stat.read()
     except OSError:
         return None
@@ -37,7 +38,7 @@ def stat_of(pid):
 
 def command_of(pid):
     try:
-        with open(f"/proc/{pid}/comm") as comm:
+        with open(f"/proc/{pid}/comm", errors="replace") as comm:
             return comm.read().rstrip("\n")
     except OSError:
         return None
@@ -46,7 +47,7 @@ def command_of(pid):
 def handles_stop_signals(pid):
     """True once the program has set its handler of SIGTERM."""
     try:
-        with open(f"/proc/{pid}/status") as status:
+        with open(f"/proc/{pid}/status", errors="replace") as status:
             for line in status:
                 if line.startswith("SigCgt:"):
                     return int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1)) != 0
