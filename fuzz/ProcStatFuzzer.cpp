@@ -117,7 +117,9 @@ void CheckCompletionRoundTrip(FuzzedDataProvider& input) {
     }
     const std::string path = input.ConsumeBool() ? directory + "/" + name : name;
     const std::string commandLine = path + '\0' + input.ConsumeRandomLengthString(40);
-    Require(NameFromCommandLine(cut, commandLine) == name, "a command's file name completes");
+    // An empty first word names no command, and the words after it are not looked at.
+    Require(path.empty() || NameFromCommandLine(cut, commandLine) == name,
+            "a command's file name completes");
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnweld
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 work=$(mktemp -d)
 program=
+helper=
 cleanup() {
     [ -z "$program" ] || kill "$program" 2>/dev/null || true
+    [ -z "$helper" ] || kill "$helper" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,37 +61,54 @@ expect_installed() {
     [ "$(installed_products)" = 1 ] || fail "$1: $(installed_products) products are listed"
 }
 
-holds() { [ -z "$1" ] || grep -q "$1" "$2"; }
-
-# Runs a command line under Wine's event-log trace until its output holds the first pattern
-# (empty: any) and the trace the second (empty: any), or 60 s pass.
-run_until() {
-    local pattern=$1 traced=$2
-    shift 2
+# Runs a command line under Wine's event-log trace, its output and trace kept in $work.
+start_traced() {
     WINEDEBUG=+eventlog "$wine" "$@" >"$work/out" 2>"$work/trace" &
     program=$!
-    for _ in $(seq 600); do
-        holds "$pattern" "$work/out" && holds "$traced" "$work/trace" && break
-        sleep 0.1
-    done
+}
+
+stop_traced() {
     kill "$program" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
     program=
-    holds "$pattern" "$work/out" || fail "no '$pattern' in: $(cat "$work/out")"
-    holds "$traced" "$work/trace" || fail "no '$traced' in: $(cat "$work/trace")"
 }
 
+# Waits until a file holds at least COUNT lines that match a pattern. The program runs at the
+# idle class, so on a busy machine its first refresh may come late: the wait is long, and a
+# passing test does not use it up.
+wait_for() {
+    local count=$1 pattern=$2 file=$3
+    for _ in $(seq 1200); do
+        [ "$(grep -c "$pattern" "$file" || true)" -ge "$count" ] && return 0
+        sleep 0.1
+    done
+    fail "not $count of '$pattern' in: $(cat "$file")"
+}
+
+# A watched helper that runs until the program has seen it start, then ends, so that the
+# program sees its stop too however late it came up.
 cp "$build/windows-tests/tarnweld_test_sleeper.exe" "$work/tw-logon.exe"
-# The helper runs 6 s, long enough for the program to be up; the log then holds its start and
-# its stop.
-stopped='tw-logon\.exe ([0-9]*)	00:00:[0-9][0-9]	00:00:00'
+start_helper() {
+    "$wine" "$work/tw-logon.exe" 600 &
+    helper=$!
+}
+
+end_helper() {
+    kill "$helper" 2>/dev/null || true
+    wait "$helper" 2>/dev/null || true
+    helper=
+}
 
 msiexec /x "$(windows_path "$build/tarnweld.msi")" >/dev/null 2>&1 || true
 expect_nothing_installed "before"
 
 # An unpacked copy, on the stream: no source registered, nothing written.
-"$wine" "$work/tw-logon.exe" 6 &
-TARNWELD_UI=stream run_until "$stopped" "" "$build/tarnweld.exe" 2000 tw-logon.exe
+start_helper
+TARNWELD_UI=stream start_traced "$build/tarnweld.exe" 2000 tw-logon.exe
+wait_for 1 'tw-logon\.exe (' "$work/out"
+end_helper
+wait_for 2 'tw-logon\.exe (' "$work/out"
+stop_traced
 ! grep -q 'RegisterEventSource\|ReportEvent' "$work/trace" ||
     fail "the unpacked copy wrote to the event log: $(cat "$work/trace")"
 
@@ -110,8 +129,12 @@ logon=$(value_of "$run_key" Tarnweld)
 installed=${logon#\"}
 installed=${installed%%\"*}
 read -r -a arguments <<<"${logon#\"$installed\" }"
-"$wine" "$work/tw-logon.exe" 6 &
-run_until "" "ReportEventW .*,0x00000002," "$installed" "${arguments[@]}"
+start_helper
+start_traced "$installed" "${arguments[@]}"
+wait_for 1 "ReportEventW .*,0x00000001," "$work/trace"
+end_helper
+wait_for 1 "ReportEventW .*,0x00000002," "$work/trace"
+stop_traced
 grep -q 'RegisterEventSourceW ((null),L"Tarnweld")' "$work/trace" ||
     fail "no event source Tarnweld: $(cat "$work/trace")"
 # Each entry: information (4), category 0, its id, no user, five strings, no data; then the
