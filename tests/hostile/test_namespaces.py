@@ -93,18 +93,24 @@ class Namespaces(unittest.TestCase):
     def test_as_process_1_it_reaps_the_orphans_it_adopts(self):
         if not unshare_can("-p", "-f", "--mount-proc"):
             self.skipTest("cannot make a pid namespace here")
-        started = Started(["unshare", "-p", "-f", "--mount-proc", hostile.BINARY, "2000", "x"])
+        started = Started(["unshare", "-p", "-f", "--kill-child", "--mount-proc", hostile.BINARY,
+                           "2000", "x"])
         try:
-            self.assertTrue(wait_until(lambda: len(children_of(started.process.pid)) == 1, 15))
+            self.assertTrue(wait_until(lambda: len(children_of(started.process.pid)) == 1))
             program = children_of(started.process.pid)[0]
-            self.assertTrue(wait_until(lambda: handles_stop_signals(program), 15))
+            self.assertTrue(wait_until(lambda: handles_stop_signals(program)))
             # sh leaves its three children behind, and the namespace's process 1 adopts them.
             subprocess.run(["nsenter", "-t", str(program), "-p", "-m", "sh", "-c",
-                            "sleep 2 & sleep 2 & sleep 2 &"], check=True)
-            orphans = [pid for pid in children_of(program) if command_of(pid) == "sleep"]
-            self.assertEqual(len(orphans), 3, orphans)
+                            "sleep 5 & sleep 5 & sleep 5 &"], check=True)
+            orphans = []
+
+            def adopted():
+                orphans[:] = [pid for pid in children_of(program) if command_of(pid) == "sleep"]
+                return len(orphans) == 3
+
+            self.assertTrue(wait_until(adopted), orphans)
             self.assertTrue(wait_until(lambda: not any(os.path.exists(f"/proc/{pid}")
-                                                       for pid in orphans), 30),
+                                                       for pid in orphans)),
                             [stat_of(pid) for pid in orphans])
             os.kill(program, signal.SIGTERM)
             self.assertEqual(started.process.wait(ends_within(1.0) + 10), 0, started.errors())
