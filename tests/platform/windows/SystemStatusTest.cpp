@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/NativePlatform.h"
@@ -77,7 +78,10 @@ TEST(SystemStatusTest, TheProcessorHasCpuid) {
 // The drive list's size texts, read between two answers of the system that agree.
 TEST(SystemStatusTest, DriveCSizesAreWhatTheSystemAnswers) {
     WindowsDriveSystem drives;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // Other tests write to the same disk: wait, for as long as a busy machine may need, for a
+    // moment when its free space holds still.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
         ULARGE_INTEGER available{};
         ULARGE_INTEGER total{};
         ULARGE_INTEGER totalFree{};
@@ -86,7 +90,8 @@ TEST(SystemStatusTest, DriveCSizesAreWhatTheSystemAnswers) {
         ULARGE_INTEGER freeAfter{};
         GetDiskFreeSpaceExA("C:\\", &available, &total, &freeAfter);
         if (totalFree.QuadPart != freeAfter.QuadPart) {
-            continue;  // another program wrote to the disk meanwhile
+            Sleep(20);  // another program wrote to the disk meanwhile
+            continue;
         }
         ASSERT_FALSE(list.drives.empty());
         const DriveInfo& c = list.drives.front();
