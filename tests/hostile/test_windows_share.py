@@ -157,8 +157,11 @@ class StalledDrive(unittest.TestCase):
 
         window = shown[-1]
         self.assertIsNone(program.poll(), "the program ended")
+        # Typed on the focused window: a key sent to a named window that the press has closed
+        # leaves its release unsent, and the display repeats it into every later window.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         started = time.monotonic()
-        subprocess.run(["xdotool", "key", "--window", window, "Escape"], check=True)
+        subprocess.run(["xdotool", "key", "Escape"], check=True)
         self.assertTrue(wait_until(lambda: find_window(caption, program) is None, 15), "still shown")
         self.assertLess(time.monotonic() - started, ends_within(1.0))
         self.share.close()
