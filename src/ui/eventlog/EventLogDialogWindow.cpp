@@ -35,7 +35,7 @@ private:
 
 EventLogDialogWindow::EventLogDialogWindow(std::unique_ptr<DialogWindow> shownIn,
                                            const DialogTemplate& dialog, EventLogSink& eventLog)
-    : shown(std::move(shownIn)), sink(eventLog) {
+    : WrappingDialogWindow(std::move(shownIn)), sink(eventLog) {
     // The log is the first multi-line control.
     const auto control = std::find_if(dialog.controls.begin(), dialog.controls.end(),
                                       [](const ControlTemplate& c) { return c.multiline; });
@@ -49,12 +49,12 @@ EventLogDialogWindow::~EventLogDialogWindow() = default;
 // A window of the system makes its panes only when it runs, so the log pane is looked up
 // whenever it is asked for.
 PaneWindow* EventLogDialogWindow::Control(int id) {
-    PaneWindow* const pane = shown->Control(id);
+    PaneWindow* const pane = Wrapped().Control(id);
     if (pane == nullptr || id != logId) {
         return pane;
     }
     if (!log || &log->Shown() != pane) {
-        log = std::make_unique<EventLogPane>(*pane, sink, *shown);
+        log = std::make_unique<EventLogPane>(*pane, sink, Wrapped());
     }
     return log.get();
 }

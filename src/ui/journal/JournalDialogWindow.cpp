@@ -49,19 +49,19 @@ private:
 
 JournalDialogWindow::JournalDialogWindow(std::unique_ptr<DialogWindow> streamWindow,
                                          const DialogTemplate& dialog, JournalLog& journal)
-    : stream(std::move(streamWindow)) {
+    : WrappingDialogWindow(std::move(streamWindow)) {
     // The log is the first multi-line control, as for the stream.
     const auto control = std::find_if(dialog.controls.begin(), dialog.controls.end(),
                                       [](const ControlTemplate& c) { return c.multiline; });
     if (control != dialog.controls.end()) {
-        log = std::make_unique<JournalPane>(*control, journal, stream->Control(control->id));
+        log = std::make_unique<JournalPane>(*control, journal, Wrapped().Control(control->id));
     }
 }
 
 JournalDialogWindow::~JournalDialogWindow() = default;
 
 PaneWindow* JournalDialogWindow::Control(int id) {
-    return log && log->Id() == id ? log.get() : stream->Control(id);
+    return log && log->Id() == id ? log.get() : Wrapped().Control(id);
 }
 
 }  // namespace tarnweld::ui

@@ -14,6 +14,7 @@
 #include "shell/WatchDlg.h"
 #include "shell/WatchDlgTemplate.h"
 #include "support/MemoryBackend.h"
+#include "ui/WrappingDialogWindow.h"
 #include "ui/eventlog/EventLogBackend.h"
 #include "ui/eventlog/EventLogFrontEnd.h"
 #include "ui/eventlog/SystemEventLog.h"
@@ -65,28 +66,18 @@ private:
 };
 
 // A memory window whose panes exist only once it runs, as a window of the system makes them.
-class PanesWhenRunWindow final : public DialogWindow {
+class PanesWhenRunWindow final : public WrappingDialogWindow {
 public:
     explicit PanesWhenRunWindow(std::unique_ptr<DialogWindow> memoryWindow)
-        : memory(std::move(memoryWindow)) {}
+        : WrappingDialogWindow(std::move(memoryWindow)) {}
 
-    PaneWindow* Control(int id) override { return running ? memory->Control(id) : nullptr; }
-    std::string GetCaption() const override { return memory->GetCaption(); }
-    void SetCaption(std::string_view caption) override { memory->SetCaption(caption); }
-    void SetIcon(IconSize size) override { memory->SetIcon(size); }
-    void ShowNotice(std::string_view notice) override { memory->ShowNotice(notice); }
-    bool SetTimer(unsigned id, unsigned milliseconds) override {
-        return memory->SetTimer(id, milliseconds);
-    }
-    void KillTimer(unsigned id) override { memory->KillTimer(id); }
+    PaneWindow* Control(int id) override { return running ? Wrapped().Control(id) : nullptr; }
     int RunModal(DialogEvents& events) override {
         running = true;
-        return memory->RunModal(events);
+        return WrappingDialogWindow::RunModal(events);
     }
-    void EndDialog(int result) override { memory->EndDialog(result); }
 
 private:
-    std::unique_ptr<DialogWindow> memory;
     bool running = false;
 };
 
