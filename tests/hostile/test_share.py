@@ -4,21 +4,14 @@ answers the kernel's handshake and then keeps every size query waiting."""
 
 import ctypes
 import os
-import struct
 import subprocess
 import tempfile
 import threading
 import unittest
 
+from fuse_mount import FUSE_INIT, FUSE_STATFS, ENOSYS, FuseMount
 from hostile import (PATIENCE, Program, WatchedProcesses, ends_within, main, mounts_of_its_own,
                      requires_root, unique_name, wait_until)
-
-FUSE_INIT = 26
-FUSE_STATFS = 17
-ENOSYS = 38
-IN_HEADER = struct.Struct("<IIQQIIIHH")  # len, opcode, unique, nodeid, uid, gid, pid, extlen, pad
-OUT_HEADER = struct.Struct("<IiQ")  # len, error, unique
-INIT_OUT = struct.Struct("<IIIIHHIIHHI28x")  # protocol 7.31
 
 
 class SilentServer:
@@ -27,41 +20,22 @@ class SilentServer:
 
     def __init__(self, mount_point, source="tarnweld@server.invalid:/share", kind="fuse.sshfs",
                  extra_options=""):
-        self.fd = os.open("/dev/fuse", os.O_RDWR)
+        self.mount = FuseMount(mount_point, source, kind, extra_options)
         self.size_queries = threading.Event()
-        libc = ctypes.CDLL(None, use_errno=True)
-        options = f"fd={self.fd},rootmode=40000,user_id=0,group_id=0{extra_options}".encode()
-        if libc.mount(source.encode(), mount_point.encode(), kind.encode(), 0, options) != 0:
-            os.close(self.fd)
-            raise unittest.SkipTest(f"cannot mount FUSE: {os.strerror(ctypes.get_errno())}")
-        self.mount_point = mount_point
         threading.Thread(target=self._serve, daemon=True).start()
 
     def _serve(self):
-        while True:
-            try:
-                request = os.read(self.fd, 1 << 20)
-            except OSError:
-                return
-            length, opcode, unique, *_ = IN_HEADER.unpack_from(request)
+        while request := self.mount.read():
+            opcode, unique, _, body = request
             if opcode == FUSE_STATFS:
                 self.size_queries.set()
             elif opcode == FUSE_INIT:
-                major, minor, readahead = struct.unpack_from("<III", request, IN_HEADER.size)
-                body = INIT_OUT.pack(7, 31, readahead, 0, 16, 12, 4096, 1, 1, 0, 0)
-                self._reply(unique, 0, body)
+                self.mount.reply_init(unique, body)
             else:
-                self._reply(unique, -ENOSYS, b"")
-
-    def _reply(self, unique, error, body):
-        try:
-            os.write(self.fd, OUT_HEADER.pack(OUT_HEADER.size + len(body), error, unique) + body)
-        except OSError:
-            pass
+                self.mount.reply(unique, -ENOSYS)
 
     def close(self):
-        os.system(f"umount -l {self.mount_point}")
-        os.close(self.fd)  # what still waits on the share gets its error now
+        self.mount.close()
 
 
 @requires_root

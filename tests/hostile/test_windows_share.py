@@ -10,11 +10,9 @@ and a share silent to every caller would freeze every program of the prefix, Win
 included, where Windows would freeze only the callers. The share therefore keeps only the size
 queries of tarnweld.exe waiting and answers everything else."""
 
-import ctypes
 import os
 import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -22,21 +20,14 @@ import threading
 import time
 import unittest
 
+from fuse_mount import (ATTR_OUT, ENOENT, ENOSYS, FUSE_ACCESS, FUSE_BATCH_FORGET, FUSE_FORGET,
+                        FUSE_GETATTR, FUSE_INIT, FUSE_INTERRUPT, FUSE_LOOKUP, FUSE_OPENDIR,
+                        FUSE_READDIR, FUSE_RELEASEDIR, FUSE_STATFS, OPEN_OUT, STATFS_OUT,
+                        FuseMount)
 from hostile import ends_within, requires_root, wait_until
 
 PREFIX = None  # set from --prefix: the Wine prefix of the Windows build folder
 HELPER = None  # set from --helper: a Windows program that only waits
-
-FUSE_LOOKUP, FUSE_FORGET, FUSE_GETATTR, FUSE_STATFS = 1, 2, 3, 17
-FUSE_INIT, FUSE_OPENDIR, FUSE_READDIR, FUSE_RELEASEDIR = 26, 27, 28, 29
-FUSE_ACCESS, FUSE_INTERRUPT, FUSE_BATCH_FORGET = 34, 36, 42
-ENOENT, ENOSYS = 2, 38
-IN_HEADER = struct.Struct("<IIQQIIIHH")  # len, opcode, unique, nodeid, uid, gid, pid, extlen, pad
-OUT_HEADER = struct.Struct("<IiQ")  # len, error, unique
-INIT_OUT = struct.Struct("<IIIIHHIIHHI28x")  # protocol 7.31
-ATTR_OUT = struct.Struct("<QII6Q10I")  # validity, then an empty directory's attributes
-OPEN_OUT = struct.Struct("<QII")
-STATFS_OUT = struct.Struct("<5Q4I24x")
 
 
 def program_of(thread):
@@ -52,60 +43,44 @@ class StalledShare:
     """An empty directory served over FUSE whose size queries from tarnweld.exe never end."""
 
     def __init__(self, mount_point):
-        self.fd = os.open("/dev/fuse", os.O_RDWR)
+        self.mount = FuseMount(mount_point, "tarnweld@server.invalid:/share", "fuse.sshfs",
+                               ",allow_other")
         self.stalled = threading.Event()  # a query of the program is kept waiting
-        libc = ctypes.CDLL(None, use_errno=True)
-        options = f"fd={self.fd},rootmode=40000,user_id=0,group_id=0,allow_other".encode()
-        if libc.mount(b"tarnweld@server.invalid:/share", mount_point.encode(), b"fuse.sshfs", 0,
-                      options) != 0:
-            os.close(self.fd)
-            raise unittest.SkipTest(f"cannot mount FUSE: {os.strerror(ctypes.get_errno())}")
-        self.mount_point = mount_point
         self.stop_reading, self.stop_writing = os.pipe()
         self.server = threading.Thread(target=self._serve, daemon=True)
         self.server.start()
 
     def _serve(self):
-        while True:
-            if self.stop_reading in select.select([self.fd, self.stop_reading], [], [])[0]:
+        while self.stop_reading not in select.select([self.mount.fd, self.stop_reading], [], [])[0]:
+            request = self.mount.read()
+            if request is None:
                 return
-            try:
-                request = os.read(self.fd, 1 << 20)
-            except OSError:
-                return
-            _, opcode, unique, _, _, _, thread, *_ = IN_HEADER.unpack_from(request)
-            from_program = program_of(thread).lower().endswith("tarnweld.exe")
+            opcode, unique, thread, body = request
             if opcode == FUSE_INIT:
-                _, _, readahead = struct.unpack_from("<III", request, IN_HEADER.size)
-                self._reply(unique, 0, INIT_OUT.pack(7, 31, readahead, 0, 16, 12, 4096, 1, 1, 0, 0))
+                self.mount.reply_init(unique, body)
             elif opcode == FUSE_GETATTR:
-                self._reply(unique, 0, ATTR_OUT.pack(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                     0o40755, 2, 0, 0, 0, 4096, 0))
+                self.mount.reply(unique, 0, ATTR_OUT.pack(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                          0o40755, 2, 0, 0, 0, 4096, 0))
             elif opcode == FUSE_OPENDIR:
-                self._reply(unique, 0, OPEN_OUT.pack(1, 0, 0))
+                self.mount.reply(unique, 0, OPEN_OUT.pack(1, 0, 0))
             elif opcode in (FUSE_READDIR, FUSE_RELEASEDIR, FUSE_ACCESS):
-                self._reply(unique, 0, b"")
-            elif opcode == FUSE_STATFS and from_program:
+                self.mount.reply(unique)
+            elif opcode == FUSE_STATFS and program_of(thread).lower().endswith("tarnweld.exe"):
                 self.stalled.set()
             elif opcode == FUSE_STATFS:
-                self._reply(unique, 0, STATFS_OUT.pack(1000, 500, 500, 100, 50, 4096, 255, 4096, 0))
+                self.mount.reply(unique, 0, STATFS_OUT.pack(1000, 500, 500, 100, 50, 4096, 255,
+                                                            4096, 0))
             elif opcode == FUSE_LOOKUP:
-                self._reply(unique, -ENOENT, b"")
+                self.mount.reply(unique, -ENOENT)
             elif opcode not in (FUSE_FORGET, FUSE_BATCH_FORGET, FUSE_INTERRUPT):
-                self._reply(unique, -ENOSYS, b"")
-
-    def _reply(self, unique, error, body):
-        try:
-            os.write(self.fd, OUT_HEADER.pack(OUT_HEADER.size + len(body), error, unique) + body)
-        except OSError:
-            pass
+                self.mount.reply(unique, -ENOSYS)
 
     def close(self):
         """Ends the share: what still waits on it gets its error now, once nothing reads it."""
         os.write(self.stop_writing, b"x")
         self.server.join()
-        subprocess.run(["umount", "-l", self.mount_point], check=False)
-        for fd in (self.fd, self.stop_reading, self.stop_writing):
+        self.mount.close()
+        for fd in (self.stop_reading, self.stop_writing):
             os.close(fd)
 
 
