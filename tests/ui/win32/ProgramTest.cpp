@@ -93,14 +93,20 @@ int Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-TEST_F(ProgramTest, StreamWritesAWatchedHelpersStartAndStopAndEndsOnCtrlC) {
-    const ConsoleScope console;
-    OutputPipe out;
-    OutputPipe err;
+// The program on the stream, its output and errors to these pipes.
+ChildProcess::Options StreamOptions(OutputPipe& out, OutputPipe& err) {
     ChildProcess::Options options;
     options.environment = {{"TARNWELD_UI", "stream"}};
     options.output = &out;
     options.error = &err;
+    return options;
+}
+
+TEST_F(ProgramTest, StreamWritesAWatchedHelpersStartAndStopAndEndsOnCtrlC) {
+    const ConsoleScope console;
+    OutputPipe out;
+    OutputPipe err;
+    const ChildProcess::Options options = StreamOptions(out, err);
     // Named in another letter case than the system's.
     ChildProcess program(ProgramPath(), {"2000", "TW-MONITORED.EXE"}, options);
     ASSERT_TRUE(program);
@@ -148,10 +154,7 @@ TEST_F(ProgramTest, EachSystemVersionTakesItsWalkAndLogsAHelpersStartAndStop) {
         const std::string watched = system.processStatus ? helperPath : "tw-monitored.exe";
         OutputPipe out;
         OutputPipe err;
-        ChildProcess::Options options;
-        options.environment = {{"TARNWELD_UI", "stream"}};
-        options.output = &out;
-        options.error = &err;
+        const ChildProcess::Options options = StreamOptions(out, err);
         ChildProcess program(folder.CopyProgram(ProgramPath(), name), {"2000", watched}, options);
         ASSERT_TRUE(program);
 
@@ -174,10 +177,7 @@ TEST_F(ProgramTest, StreamOnAClosedOutputEndsWithAFailureAndSaysSo) {
     OutputPipe out;
     OutputPipe err;
     out.CloseReader();
-    ChildProcess::Options options;
-    options.environment = {{"TARNWELD_UI", "stream"}};
-    options.output = &out;
-    options.error = &err;
+    const ChildProcess::Options options = StreamOptions(out, err);
     ChildProcess program(ProgramPath(), {"2000", "tw-monitored.exe"}, options);
     ChildProcess helper(helperPath, {});
     EXPECT_EQ(program.WaitForExit(30s), 1UL);
