@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fakes/FakePlatform.h"
-#include "platform/linux/CaseFold.h"
 #include "shell/WatchDlg.h"
 #include "support/MemoryBackend.h"
+#include "text/CaseFold.h"
 
 namespace tarnweld {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 struct SyntheticProcesses : fakes::FakeProcessSource {
 protected:
     void CaselessKeyBeyondAscii(std::string_view name, std::string& key) const override {
-        linux_platform::FoldCase(name, key);
+        text::FoldCase(name, key);
     }
 };
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "Require.h"
-#include "platform/linux/CaseFold.h"
 #include "platform/linux/ProcWalk.h"
+#include "text/CaseFold.h"
 
 namespace tarnweld::fuzz {
 namespace {
@@ -39,17 +39,17 @@ std::string AsciiUpper(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarnweld::fuzz;
-    using tarnweld::linux_platform::FoldCase;
+    using tarnweld::text::FoldCase;
     static const tarnweld::linux_platform::ProcWalk walk;
     const std::string_view name(reinterpret_cast<const char*>(data), size);
 
     std::string key;
-    FoldCase(name, key);
+    text::FoldCase(name, key);
     std::string again;
-    FoldCase(key, again);
+    text::FoldCase(key, again);
     Require(again == key, "a key is its own key");
     std::string fromUpper;
-    FoldCase(AsciiUpper(name), fromUpper);
+    text::FoldCase(AsciiUpper(name), fromUpper);
     Require(fromUpper == key, "the case of ASCII letters does not change a key");
     Require(!IsAscii(name) || key == AsciiLower(name), "an ASCII name's key is its lower case");
 

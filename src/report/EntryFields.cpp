@@ -2,10 +2,12 @@
 
 #include <limits>
 
-#include "shell/EventFields.h"
+#include "events/EventModel.h"
 
 namespace tarnweld::report {
 namespace {
+
+using namespace events;
 
 std::optional<std::uint32_t> ParseDecimal(std::string_view value) {
     if (value.empty() || (value.size() > 1 && value.front() == '0')) {

@@ -9,7 +9,7 @@
 
 #include "report/ReportCells.h"
 #include "report/TextFormats.h"
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld::report {
 namespace {
@@ -167,7 +167,7 @@ private:
 
     static std::string RowLabel(const Key& key, int row) {
         const std::string label =
-            ui::EscapedText(std::get<0>(key)) + " \u00b7 " + ui::EscapedText(std::get<1>(key));
+            text::EscapedText(std::get<0>(key)) + " \u00b7 " + text::EscapedText(std::get<1>(key));
         return "<g class=\"timeline-row\"><text x=\"4\" y=\"" +
                std::to_string(RowTop(row) + kRowHeight / 2 + 4) + "\">" + Html(label) +
                "</text></g>\n";
@@ -178,8 +178,8 @@ private:
         const double x = X(session.start);
         const double width = std::max(2.0, X(session.end) - x);
         const std::string title =
-            ui::EscapedText(report.computers.Name(session.computer)) + " " +
-            ui::EscapedText(report.programs.Name(session.program)) + " (" +
+            text::EscapedText(report.computers.Name(session.computer)) + " " +
+            text::EscapedText(report.programs.Name(session.program)) + " (" +
             std::to_string(session.pid) + "): " + report.zone.DateTimeText(session.start) + ", " +
             HoursText(session.end - session.start) + (session.open ? ", open" : "");
         return std::string("<rect class=\"session") + (session.open ? " open" : "") + "\" x=\"" +

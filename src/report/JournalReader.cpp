@@ -7,11 +7,13 @@
 
 #include <systemd/sd-journal.h>
 
+#include "events/EventModel.h"
 #include "report/EntryFields.h"
-#include "shell/EventFields.h"
 
 namespace tarnweld::report {
 namespace {
+
+using namespace events;
 
 constexpr std::size_t kProgressEvery = 4096;
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/linux/CaseFold.h"
+#include "text/CaseFold.h"
 
 namespace tarnweld::report {
 
 NameFilter::NameFilter(const std::vector<std::string>& wanted) {
     for (const std::string& name : wanted) {
-        linux_platform::FoldCase(name, keys.emplace_back());
+        text::FoldCase(name, keys.emplace_back());
     }
 }
 
@@ -17,7 +17,7 @@ bool NameFilter::Passes(std::string_view name) const {
         return true;
     }
     std::string key;
-    linux_platform::FoldCase(name, key);
+    text::FoldCase(name, key);
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld::report {
 namespace {
@@ -24,8 +24,8 @@ public:
     std::string Time(const std::optional<Seconds>& time) const {
         return time ? Time(*time) : std::string();
     }
-    std::string Computer(NameId id) const { return ui::EscapedText(report.computers.Name(id)); }
-    std::string Program(NameId id) const { return ui::EscapedText(report.programs.Name(id)); }
+    std::string Computer(NameId id) const { return text::EscapedText(report.computers.Name(id)); }
+    std::string Program(NameId id) const { return text::EscapedText(report.programs.Name(id)); }
 
     CellRow FiguresHeading() const {
         CellRow row;

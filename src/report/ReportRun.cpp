@@ -16,7 +16,7 @@
 #include "report/ReportOptions.h"
 #include "report/SessionBuilder.h"
 #include "report/TextFormats.h"
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld::report {
 namespace {
@@ -61,11 +61,11 @@ std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zon
 
 std::string JournalsNamed(const JournalChoice& choice) {
     if (choice.directory) {
-        return "the journal files in " + ui::EscapedText(*choice.directory);
+        return "the journal files in " + text::EscapedText(*choice.directory);
     }
     std::string named = choice.files.size() == 1 ? "the journal file" : "the journal files";
     for (const std::string& file : choice.files) {
-        named += ' ' + ui::EscapedText(file);
+        named += ' ' + text::EscapedText(file);
     }
     return choice.files.empty() ? "the journal" : named;
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "report/ReportCells.h"
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld::report {
 namespace {
@@ -65,7 +65,7 @@ std::string JsonFigures(const Figures& figures) {
 }
 
 std::string JsonName(const NameTable& names, NameId id) {
-    return JsonString(ui::EscapedText(names.Name(id)));
+    return JsonString(text::EscapedText(names.Name(id)));
 }
 
 std::string JsonGroup(const ReportData& report, const UsageRow& row) {

@@ -6,6 +6,8 @@ namespace tarnweld {
 
 namespace {
 
+using namespace events;
+
 ui::TextFields EventFields(std::string_view event, std::string_view computerName,
                            std::string_view processName, std::uint32_t pid) {
     return {{std::string(kEventField), std::string(event)},

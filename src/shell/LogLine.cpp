@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld {
 
@@ -20,9 +20,9 @@ std::string FormatLogLine(const platform::UtcTimeOfDay& time, std::string_view c
     std::snprintf(clock, sizeof clock, "%.2d:%.2d:%.2d", time.hour, time.minute, time.second);
     std::string line = clock;
     line += '\t';
-    line += ui::EscapedText(computerName);
+    line += text::EscapedText(computerName);
     line += '\t';
-    line += ui::EscapedText(processName);
+    line += text::EscapedText(processName);
     line += " (";
     line += std::to_string(pid);
     line += ")\t";

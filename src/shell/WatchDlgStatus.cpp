@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "shell/WatchDlg.h"
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld {
 
@@ -17,8 +17,8 @@ std::string DescribeLetter(const DriveInfo& drive) {
     if (drive.mountPoint == drive.rootPath) {
         return {};
     }
-    return drive.rootPath.substr(0, 2) + " is " + ui::EscapedText(drive.mountPoint) + " (" +
-           ui::EscapedText(drive.fileSystemName) + ")";
+    return drive.rootPath.substr(0, 2) + " is " + text::EscapedText(drive.mountPoint) + " (" +
+           text::EscapedText(drive.fileSystemName) + ")";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld::ui {
 
@@ -42,7 +42,7 @@ std::unique_ptr<Backend> ChooseBackend(const std::vector<FrontEnd>& frontEnds,
             complaints << "tarnweld: TARNWELD_UI=" << wanted->name << ": " << fit.reason << '\n';
         }
     } else if (!requested.empty()) {
-        complaints << "tarnweld: TARNWELD_UI=" << EscapedText(requested)
+        complaints << "tarnweld: TARNWELD_UI=" << text::EscapedText(requested)
                    << ": not a front-end of this build (" << Names(frontEnds) << ")\n";
     }
     for (auto frontEnd = frontEnds.begin(); frontEnd != frontEnds.end(); ++frontEnd) {

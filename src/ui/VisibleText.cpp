@@ -1,6 +1,6 @@
 #include "ui/VisibleText.h"
 
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
 namespace tarnweld::ui {
 
@@ -23,7 +23,7 @@ std::string VisibleText(std::string_view text, bool keepLineFeeds) {
     out.reserve(text.size());
     while (!text.empty()) {
         char32_t codePoint = 0;
-        const std::size_t length = DecodeUtf8(text, codePoint);
+        const std::size_t length = text::DecodeUtf8(text, codePoint);
         if (length == 0) {
             out += kReplacement;
             text.remove_prefix(1);
@@ -32,8 +32,8 @@ std::string VisibleText(std::string_view text, bool keepLineFeeds) {
         const bool kept = codePoint == '\t' || (codePoint == '\n' && keepLineFeeds);
         if ((codePoint < 0x20 && !kept) || codePoint == 0x7F) {
             AppendEscape(out, "\\x", codePoint, 2);
-        } else if ((codePoint >= 0x80 && codePoint <= 0x9F) || IsLayoutControl(codePoint) ||
-                   IsInvisible(codePoint)) {
+        } else if ((codePoint >= 0x80 && codePoint <= 0x9F) || text::IsLayoutControl(codePoint) ||
+                   text::IsInvisible(codePoint)) {
             AppendEscape(out, "\\u", codePoint, 4);
         } else {
             out += text.substr(0, length);

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/linux/CaseFold.h"
 #include "platform/linux/ProcStat.h"
 #include "platform/linux/SmallFile.h"
+#include "text/CaseFold.h"
 
 namespace tarnweld::linux_platform {
 namespace {
@@ -220,7 +220,7 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
 }
 
 void ProcWalk::CaselessKeyBeyondAscii(std::string_view name, std::string& key) const {
-    FoldCase(name, key);
+    text::FoldCase(name, key);
 }
 
 }  // namespace tarnweld::linux_platform

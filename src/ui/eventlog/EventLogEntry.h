@@ -6,12 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "events/EventModel.h"
 #include "ui/TextFields.h"
 
 namespace tarnweld::ui {
 
-inline constexpr std::uint32_t kStartEventId = 1;
-inline constexpr std::uint32_t kStopEventId = 2;
+using events::kStartEventId;
+using events::kStopEventId;
 
 // One entry of the event log: the id that selects its message and the insertion strings, in
 // this order: program, process id, computer, seconds (idle before a start, run until a stop),

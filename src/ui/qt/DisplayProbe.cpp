@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld::ui {
 
@@ -73,13 +73,13 @@ Fit ProbeChosenPlatform(std::string_view platform) {
     }
     // Without its plugin Qt ends the program, however well the display answers.
     if (wayland && !QtHasWayland()) {
-        return Fit::Broken("QT_QPA_PLATFORM=" + EscapedText(platform) +
+        return Fit::Broken("QT_QPA_PLATFORM=" + text::EscapedText(platform) +
                            " names a platform that this Qt does not have");
     }
     if (wayland && WaylandDisplayAnswers(Variable("WAYLAND_DISPLAY"))) {
         return Fit::Suits();
     }
-    return Fit::Broken("the display that QT_QPA_PLATFORM=" + EscapedText(platform) +
+    return Fit::Broken("the display that QT_QPA_PLATFORM=" + text::EscapedText(platform) +
                        " names does not answer");
 }
 
@@ -105,10 +105,10 @@ Fit ProbeDisplay(bool) {
     }
     std::string names;
     if (!x.empty()) {
-        names = "DISPLAY=" + EscapedText(x);
+        names = "DISPLAY=" + text::EscapedText(x);
     }
     if (!wayland.empty()) {
-        names += (names.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + EscapedText(wayland));
+        names += (names.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + text::EscapedText(wayland));
     }
     return Fit::Broken("the display does not answer (" + names + ")");
 }

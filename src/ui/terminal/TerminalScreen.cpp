@@ -7,7 +7,7 @@
 
 #include <clocale>
 
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 #include "ui/terminal/EscapeSequences.h"
 
 namespace tarnweld::ui {
@@ -70,7 +70,7 @@ Key CharacterKey(wint_t code) {
             break;
     }
     const auto character = static_cast<char32_t>(code);
-    return IsControl(character) ? Key{KeyName::Other} : Key{KeyName::Character, character};
+    return text::IsControl(character) ? Key{KeyName::Other} : Key{KeyName::Character, character};
 }
 
 }  // namespace

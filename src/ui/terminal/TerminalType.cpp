@@ -6,13 +6,13 @@
 
 #include <cstdlib>
 
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld::ui {
 
 std::string WhyTerminalCannotCarryTheDialog(int fd) {
     const char* type = std::getenv("TERM");
-    const std::string named = "TERM=" + EscapedText(type != nullptr ? type : "");
+    const std::string named = "TERM=" + text::EscapedText(type != nullptr ? type : "");
     int error = 0;
     if (setupterm(nullptr, fd, &error) != OK) {
         return "the terminal type " + named + " is not known";

@@ -1,10 +1,10 @@
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tarnweld::ui {
+namespace tarnweld::text {
 namespace {
 
 TEST(EscapedTextTest, NamesCannotSplitLinesShiftColumnsSpoofOrCommandATerminal) {
@@ -60,4 +60,4 @@ TEST(EscapedTextTest, NamesCannotSplitLinesShiftColumnsSpoofOrCommandATerminal) 
 }
 
 }  // namespace
-}  // namespace tarnweld::ui
+}  // namespace tarnweld::text

@@ -1,8 +1,8 @@
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
 #include <cstdint>
 
-namespace tarnweld::ui {
+namespace tarnweld::text {
 
 std::size_t DecodeUtf8(std::string_view text, char32_t& codePoint) {
     if (text.empty()) {
@@ -61,4 +61,4 @@ bool IsInvisible(char32_t codePoint) {
            (codePoint >= 0x2060 && codePoint <= 0x2064) || codePoint == 0xFEFF;
 }
 
-}  // namespace tarnweld::ui
+}  // namespace tarnweld::text

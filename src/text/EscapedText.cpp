@@ -1,8 +1,8 @@
-#include "ui/EscapedText.h"
+#include "text/EscapedText.h"
 
-#include "ui/Utf8.h"
+#include "text/Utf8.h"
 
-namespace tarnweld::ui {
+namespace tarnweld::text {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::string EscapedText(std::string_view text) {
     return out;
 }
 
-}  // namespace tarnweld::ui
+}  // namespace tarnweld::text

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tarnweld::ui {
+namespace tarnweld::text {
 
 // Length of the valid UTF-8 sequence at the start of text and its code point, or 0 when the
 // first byte begins none: overlong forms, surrogates and values past U+10FFFF are not valid.
@@ -21,4 +21,4 @@ bool IsLayoutControl(char32_t codePoint);
 // them, since scripts such as Persian and Devanagari and emoji need them to write words.
 bool IsInvisible(char32_t codePoint);
 
-}  // namespace tarnweld::ui
+}  // namespace tarnweld::text

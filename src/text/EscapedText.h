@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnweld::ui {
+namespace tarnweld::text {
 
 // Text from outside the program (a process or computer name, a mount point, an environment
 // value) made safe for a log line, a tool tip or a message: valid UTF-8 stays as it is, but
@@ -13,4 +13,4 @@ namespace tarnweld::ui {
 // nor command a terminal.
 std::string EscapedText(std::string_view text);
 
-}  // namespace tarnweld::ui
+}  // namespace tarnweld::text

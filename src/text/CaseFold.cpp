@@ -1,4 +1,4 @@
-#include "platform/linux/CaseFold.h"
+#include "text/CaseFold.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/linux/CaseFoldTable.h"
+#include "text/CaseFoldTable.h"
 
-namespace tarnweld::linux_platform {
+namespace tarnweld::text {
 namespace {
 
 constexpr unsigned char kFirstNonAscii = 0x80;
@@ -121,4 +121,4 @@ void FoldCase(std::string_view text, std::string& key) {
     }
 }
 
-}  // namespace tarnweld::linux_platform
+}  // namespace tarnweld::text

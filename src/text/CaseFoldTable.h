@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tarnweld::linux_platform {
+namespace tarnweld::text {
 
 // Code points first, first + stride, ... up to last, each folding to itself plus offset.
 struct CaseFoldRun {
@@ -17,4 +17,4 @@ struct CaseFoldRun {
 // themselves.
 extern const std::span<const CaseFoldRun> kCaseFoldRuns;
 
-}  // namespace tarnweld::linux_platform
+}  // namespace tarnweld::text

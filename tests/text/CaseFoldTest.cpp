@@ -1,4 +1,4 @@
-#include "platform/linux/CaseFold.h"
+#include "text/CaseFold.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnweld::linux_platform {
+namespace tarnweld::text {
 namespace {
 
 std::string Key(std::string_view text) {
@@ -129,4 +129,4 @@ TEST(FoldCase, FoldsEveryCodePointAsUnicodesSimpleCaseFoldingSays) {
 }
 
 }  // namespace
-}  // namespace tarnweld::linux_platform
+}  // namespace tarnweld::text
