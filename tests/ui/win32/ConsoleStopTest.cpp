@@ -44,12 +44,12 @@ TEST(ConsoleStopTest, CtrlBreakStopsAndAnEventItDoesNotKnowIsLeftToTheSystem) {
 // returns: it returns only once the stop has run its course, which the end of the stop object
 // marks.
 TEST(ConsoleStopTest, TheConsoleClosingLogoffAndShutdownStopAndHoldTheProgramUntilTheStopIsDone) {
-    for (const unsigned long event : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    for (const int event : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
         SCOPED_TRACE(event);
         auto stop = std::make_unique<ConsoleStop>();
         std::atomic<bool> returned = false;
         auto handler = std::async(std::launch::async, [&returned, event] {
-            const bool taken = ConsoleStop::OnConsoleEvent(event);
+            const bool taken = ConsoleStop::OnConsoleEvent(static_cast<unsigned long>(event));
             returned = true;
             return taken;
         });
