@@ -23,7 +23,8 @@ include(CPack)
 find_program(TARNWELD_WIXL wixl REQUIRED)
 find_program(TARNWELD_MSIBUILD msibuild REQUIRED)
 function(tarnweld_msi output version)
-    set(files ${CMAKE_CURRENT_BINARY_DIR}/msi-${version})
+    get_filename_component(name ${output} NAME_WLE)
+    set(files ${CMAKE_CURRENT_BINARY_DIR}/msi-${name})
     file(MAKE_DIRECTORY ${files})
     add_custom_command(
         OUTPUT ${output}
@@ -47,9 +48,11 @@ function(tarnweld_msi output version)
 endfunction()
 tarnweld_msi(${PROJECT_BINARY_DIR}/tarnweld.msi ${PROJECT_VERSION})
 add_custom_target(tarnweld_msi ALL DEPENDS ${PROJECT_BINARY_DIR}/tarnweld.msi)
-# An older version for the tests to upgrade.
+# An older version for the tests to upgrade, and a rebuild of this one.
 if(TARNWELD_TESTS)
     tarnweld_msi(${PROJECT_BINARY_DIR}/windows-tests/tarnweld-0.9.0.msi 0.9.0)
+    tarnweld_msi(${PROJECT_BINARY_DIR}/windows-tests/tarnweld-rebuilt.msi ${PROJECT_VERSION})
     add_custom_target(tarnweld_msi_older ALL
-                      DEPENDS ${PROJECT_BINARY_DIR}/windows-tests/tarnweld-0.9.0.msi)
+                      DEPENDS ${PROJECT_BINARY_DIR}/windows-tests/tarnweld-0.9.0.msi
+                              ${PROJECT_BINARY_DIR}/windows-tests/tarnweld-rebuilt.msi)
 endif()

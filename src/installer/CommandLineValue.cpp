@@ -94,9 +94,10 @@ InstalledArguments ArgumentsOf(std::wstring_view interval, std::wstring_view pro
         return {{},
                 L"Tarnweld: the command line that starts the program would be " +
                     std::to_wstring(length - 1) +
-                    L" characters long, and Windows starts no program with more than " +
+                    L" characters long; Windows starts no program whose command line is longer "
+                    L"than " +
                     std::to_wstring(kCommandLineLimit - 1) +
-                    L": give PROGRAMS fewer or shorter names. Nothing was installed."};
+                    L". Give PROGRAMS fewer or shorter names. Nothing was installed."};
     }
     return {arguments, {}};
 }
