@@ -33,7 +33,7 @@ Fit ProbeStream(bool requested) {
 }  // namespace
 
 std::vector<FrontEnd> BuiltFrontEnds() {
-    return {WithSystemEventLog(WindowFrontEnd()),
+    return {WithSystemEventLog(WindowFrontEnd(StartStream)),
             WithSystemEventLog({"stream", ProbeStream, StartStream})};
 }
 

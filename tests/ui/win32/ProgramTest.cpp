@@ -271,22 +271,63 @@ TEST(ProgramWithoutOutputTest, HelpGoesToARedirectedOutputInLinesOfCrLf) {
 
 // Without the rich-edit library no window can be made; with nothing redirected, the stream has
 // nowhere to go either. Wine leaves a library out for the program its registry names.
-TEST(ProgramWithoutOutputTest, AWindowThatCannotBeMadeIsToldInABoxAndEndsWithAFailure) {
-    FreeConsole();
-    const TempFolder folder;
+std::string WithoutRichEdit(const TempFolder& folder) {
     const std::string name = "tarnweld-without-richedit.exe";
     const std::wstring key =
         L"Software\\Wine\\AppDefaults\\" + Utf16Of(name).value() + L"\\DllOverrides";
     RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"riched32", REG_SZ, L"", sizeof L"");
+    return folder.CopyProgram(ProgramPath(), name);
+}
+
+TEST(ProgramWithoutOutputTest, AWindowThatCannotBeMadeIsToldInABoxAndEndsWithAFailure) {
+    FreeConsole();
+    const TempFolder folder;
     ChildProcess::Options options;
     options.withoutStandardHandles = true;
-    ChildProcess program(folder.CopyProgram(ProgramPath(), name), {"2000"}, options);
+    ChildProcess program(WithoutRichEdit(folder), {"2000"}, options);
     HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
     ASSERT_NE(box, nullptr);
     EXPECT_NE(BoxText(box).find("RICHED32.DLL"), std::string::npos) << BoxText(box);
     desktop_testing::TypeKey(box, VK_RETURN);
     EXPECT_EQ(program.WaitForExit(20s), 1UL);
     EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld Refresh 2000 ms"));
+}
+
+// The library is loaded after the usage box, so the box shows even where the window cannot.
+TEST(ProgramWithoutOutputTest, WithoutArgumentsTheUsageBoxComesBeforeTheRichEditLibrary) {
+    FreeConsole();
+    const TempFolder folder;
+    ChildProcess::Options options;
+    options.withoutStandardHandles = true;
+    ChildProcess program(WithoutRichEdit(folder), {}, options);
+    HWND__* const usage = WaitForWindow(L"#32770", kUsageCaption);
+    ASSERT_NE(usage, nullptr);
+    EXPECT_EQ(BoxText(usage), kUsageText);
+    EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld"));
+    desktop_testing::TypeKey(usage, VK_RETURN);
+    ASSERT_TRUE(desktop_testing::WaitUntilGone(usage));
+    HWND__* const failure = WaitForWindow(L"#32770", "Tarnweld");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_NE(BoxText(failure).find("RICHED32.DLL"), std::string::npos) << BoxText(failure);
+    desktop_testing::TypeKey(failure, VK_RETURN);
+    EXPECT_EQ(program.WaitForExit(20s), 1UL);
+}
+
+// With standard output redirected, the stream takes over and standard error says why.
+TEST_F(ProgramTest, WithoutTheRichEditLibraryARedirectedOutputGetsTheStream) {
+    const TempFolder programFolder;
+    OutputPipe out;
+    OutputPipe err;
+    ChildProcess::Options options;
+    options.output = &out;
+    options.error = &err;
+    ChildProcess program(WithoutRichEdit(programFolder), {"2000", "tw-monitored.exe"}, options);
+    ASSERT_TRUE(program);
+    ChildProcess helper(helperPath, {});
+    ASSERT_TRUE(out.WaitFor(StartLine(helper), 20s)) << out.Text() << err.Text();
+    EXPECT_NE(err.Text().find("RICHED32.DLL could not be loaded"), std::string::npos) << err.Text();
+    EXPECT_NE(err.Text().find("the log goes to standard output"), std::string::npos) << err.Text();
+    program.Terminate();
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ using desktop_testing::WaitForWindow;
 // their own while the dialog runs modally; they reach it as another program would.
 class WatchWindowTest : public ::testing::Test, public fakes::FakePlatform {
 protected:
-    WatchWindowTest() : backend(ui::WindowFrontEnd().start()) {}
+    WatchWindowTest() : backend(ui::WindowFrontEnd().start()) { backend->InitRichEdit(); }
 
     int RunWindow(const std::vector<std::string>& commandLine, const std::string& caption,
                   const std::function<void(HWND dialog)>& whileShown) {
