@@ -12,6 +12,7 @@
 #include "shell/CommandLineHelp.h"
 #include "shell/WatchApp.h"
 #include "shell/WatchDlgTemplate.h"
+#include "ui/BoxText.h"
 
 #include <windows.h>
 
@@ -247,11 +248,49 @@ TEST(ProgramWithoutOutputTest, HelpAndVersionShowInAMessageBoxWhereNothingTakesT
         ChildProcess program(ProgramPath(), {asked}, options);
         HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
         ASSERT_NE(box, nullptr);
+        // Laid out for the box, which wraps its lines itself.
         const std::string expected = *ConventionalAnswer({"tarnweld.exe", asked});
-        EXPECT_EQ(BoxText(box) + "\n", expected);
+        EXPECT_EQ(BoxText(box), ui::LaidOutForABox(expected));
         desktop_testing::TypeKey(box, VK_RETURN);
         EXPECT_EQ(program.WaitForExit(20s), 0UL);
     }
+}
+
+// What the console of this process shows, line by line, up to its cursor.
+std::string ConsoleScreen() {
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(console, &info);
+    std::wstring screen;
+    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+        std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(console, line.data(), static_cast<DWORD>(line.size()),
+                                    COORD{0, row}, &read);
+        line.resize(read);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        screen += line + L'\n';
+    }
+    CloseHandle(console);
+    return windows_platform::Utf8Of(screen);
+}
+
+// Typed in a console, which the program has from the start under Wine: the answer is written
+// there, and no box comes up.
+TEST(ProgramWithConsoleTest, HelpTypedInAConsoleIsWrittenToIt) {
+    const ConsoleScope console;
+    ChildProcess::Options options;
+    options.withoutStandardHandles = true;
+    ChildProcess program(ProgramPath(), {"/?"}, options);
+    EXPECT_EQ(program.WaitForExit(20s), 0UL);
+    EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld"));
+    const std::string screen = ConsoleScreen();
+    EXPECT_NE(screen.find("Usage: tarnweld.exe INTERVAL [PROGRAM.exe ...]\n"
+                          "Watches the named programs"),
+              std::string::npos)
+        << screen;
 }
 
 TEST(ProgramWithoutOutputTest, HelpGoesToARedirectedOutputInLinesOfCrLf) {
