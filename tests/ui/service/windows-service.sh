@@ -2,7 +2,7 @@
 # The service under Wine's service control manager, in the build's prefix: without its event
 # source it does not run; with it, net start starts it, a watched helper's start and stop reach
 # ReportEventW (as Wine traces the services it starts, in the prefix's services.log), sc stop
-# ends it, and start parameters stand in for its command line.
+# ends it with the end of watching recorded, and start parameters stand in for its command line.
 # Usage: windows-service.sh BUILD-FOLDER
 set -euo pipefail
 build=$(realpath "$1")
@@ -84,9 +84,9 @@ start_helper tw-service
 wait_for_event 1 1 tw-service.exe
 kill "${helpers[-1]}"
 wait_for_event 1 2 tw-service.exe
-# Each entry: information (4), category 0, its id, five strings; the strings: program, pid,
+# Each entry: information (4), category 0, its id, 13 strings; the first five: program, pid,
 # computer, seconds and the log line.
-traced | grep -A5 "ReportEventW (.*,0x0004,0x0000,0x00000002,[0-9A-F]*,0x0005," | tr '\n' ' ' |
+traced | grep -A5 "ReportEventW (.*,0x0004,0x0000,0x00000002,[0-9A-F]*,0x000d," | tr '\n' ' ' |
     grep -q "L\"tw-service.exe\" .*L\"[0-9]*\" .*L\"[^\"]*\" .*L\"[0-9]*\" .*L\"[0-9:]*\\\\t[^\"]*\\\\ttw-service.exe ([0-9]*)\\\\t[0-9:]*\\\\t00:00:00\"" ||
     fail "the stop's strings: $(traced)"
 
@@ -98,6 +98,11 @@ $wine sc stop Tarnweld >/dev/null || fail "sc stop"
 wait_for_state STOPPED
 echo "sc stop to STOPPED: $((($(date +%s%N) - began) / 1000000)) ms"
 query | grep -q 'WIN32_EXIT_CODE *: *0 ' || fail "stopped with a failure: $(query)"
+# The stop ends watching as the close box does: the instance still running is unwatched, then
+# the monitor's end, after its watch at the start.
+wait_for_event 1 5 tw-service.exe
+headers=$(traced | grep -o 'ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000[0-9],' | sed 's/.*,0x0000000//; s/,$//' | tr -d '\n')
+[ "$headers" = 312156 ] || fail "the events in order: $headers"
 for _ in $(seq 200); do
     pgrep -f 'tarnweld-service\.exe 2000' >/dev/null || break
     sleep 0.1
