@@ -86,7 +86,7 @@ expect_installed() {
         fail "$1: EventMessageFile is '$(value_of "$source_key" EventMessageFile)'"
     $wine reg query "$source_key" /v EventMessageFile | grep -q REG_EXPAND_SZ ||
         fail "$1: EventMessageFile is not REG_EXPAND_SZ"
-    [ "$(value_of "$source_key" TypesSupported)" = 0x4 ] || fail "$1: TypesSupported"
+    [ "$(value_of "$source_key" TypesSupported)" = 0x6 ] || fail "$1: TypesSupported"
     [ "$(installed_products)" = 1 ] || fail "$1: $(installed_products) products are listed"
 }
 

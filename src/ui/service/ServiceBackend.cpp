@@ -15,8 +15,11 @@ namespace {
 class ServiceDialogWindow final : public PolledDialogWindow {
 public:
     ServiceDialogWindow(const DialogTemplate& dialog, StopRequests& stopRequests,
-                        std::function<void()> watching)
-        : caption(dialog.caption), stop(stopRequests), onRunning(std::move(watching)) {
+                        std::function<void()> watching, std::function<void(std::string_view)> tell)
+        : caption(dialog.caption),
+          stop(stopRequests),
+          onRunning(std::move(watching)),
+          notices(std::move(tell)) {
         for (const ControlTemplate& control : dialog.controls) {
             panes.push_back(std::make_unique<ModelPane>(control));
         }
@@ -31,7 +34,11 @@ public:
     std::string GetCaption() const override { return caption; }
     void SetCaption(std::string_view text) override { caption = text; }
     void SetIcon(IconSize) override {}
-    void ShowNotice(std::string_view) override {}
+    void ShowNotice(std::string_view notice) override {
+        if (!notice.empty() && notices) {
+            notices(notice);
+        }
+    }
 
 private:
     // The first wait comes once the dialog is set up and its first refresh is due.
@@ -48,15 +55,18 @@ private:
     std::vector<std::unique_ptr<ModelPane>> panes;
     StopRequests& stop;
     std::function<void()> onRunning;
+    std::function<void(std::string_view)> notices;
 };
 
 }  // namespace
 
-ServiceBackend::ServiceBackend(StopRequests& stopRequests, std::function<void()> watching)
-    : stop(stopRequests), onRunning(std::move(watching)) {}
+ServiceBackend::ServiceBackend(StopRequests& stopRequests, std::function<void()> watching,
+                               std::function<void(std::string_view)> tell)
+    : stop(stopRequests), onRunning(std::move(watching)), notices(std::move(tell)) {}
 
 std::unique_ptr<DialogWindow> ServiceBackend::CreateDialogWindow(const DialogTemplate& dialog) {
-    return std::make_unique<ServiceDialogWindow>(dialog, stop, std::exchange(onRunning, nullptr));
+    return std::make_unique<ServiceDialogWindow>(dialog, stop, std::exchange(onRunning, nullptr),
+                                                 notices);
 }
 
 }  // namespace tarnweld::ui

@@ -4,8 +4,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "ui/eventlog/EventLogEntry.h"
 #include "ui/eventlog/EventLogFrontEnd.h"
 #include "ui/eventlog/SystemEventLog.h"
 #include "ui/service/ServiceBackend.h"
@@ -126,9 +128,14 @@ void WINAPI ServiceMain(DWORD count, wchar_t** parameters) {
         service.status->Set(SERVICE_STOPPED, ERROR_NOT_FOUND);
         return;
     }
+    // The window's notices become warnings, written apart from the events, so that an entry
+    // the log refuses can be told too.
+    const auto notices = std::make_shared<SystemEventLog>(kEventSource);
     const std::unique_ptr<Backend> backend = WithEventLog(
-        std::move(eventLog), std::make_unique<ServiceBackend>(
-                                 service.stop, [] { service.status->Set(SERVICE_RUNNING); }));
+        std::move(eventLog),
+        std::make_unique<ServiceBackend>(
+            service.stop, [] { service.status->Set(SERVICE_RUNNING); },
+            [notices](std::string_view notice) { notices->Report(NoticeEntry(notice)); }));
     Dispatched().program(*backend, ArgumentsOf(count, parameters));
     const int exitStatus = backend->Finish();
     Dispatched().exitStatus = exitStatus;

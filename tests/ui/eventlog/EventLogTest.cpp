@@ -307,6 +307,9 @@ TEST(EventMessages, TheProgramsMessageTableRendersEachEventWithItsStrings) {
          L"excel.exe (process 4242) still ran on WS-17 when watching ended, after running 95 "
          L"seconds.\r\n"},
         {kEndEventId, monitor, L"Tarnweld stopped watching on WS-17.\r\n"},
+        {kNoticeEventId,
+         {L"the process list cannot be read"},
+         L"Tarnweld: the process list cannot be read\r\n"},
     };
     for (const auto& c : cases) {
         std::vector<DWORD_PTR> strings;

@@ -25,7 +25,9 @@ class ServiceStopTest : public ::testing::TestWithParam<Control> {};
 TEST_P(ServiceStopTest, EndsTheWatchingDialogAsItsCloseBoxAfterTellingTheStopUnderWay) {
     StopEvent stop;
     int watching = 0;
-    ServiceBackend backend(stop, [&] { ++watching; });
+    std::vector<std::string> told;
+    ServiceBackend backend(
+        stop, [&] { ++watching; }, [&](std::string_view notice) { told.emplace_back(notice); });
     TickingDialog dialog(backend);
     int pending = 0;
     unsigned long answer = ~0UL;
@@ -33,8 +35,10 @@ TEST_P(ServiceStopTest, EndsTheWatchingDialogAsItsCloseBoxAfterTellingTheStopUnd
     dialog.onTick = [&](TickingDialog& shown) {
         if (shown.ticks == 1) {
             EXPECT_EQ(watching, 1);
-            // Its panes keep what is written to them.
+            // Its panes keep what is written to them; its notices are told, an empty one not.
             EXPECT_EQ(shown.status.GetWindowText(), "CPU : 1x2394 MHz\tMEM 256 MB:118 MB");
+            shown.ShowNotice("the process list cannot be read");
+            shown.ShowNotice("");
             handler = std::thread(
                 [&] { answer = TakeServiceControl(GetParam().code, stop, [&] { ++pending; }); });
         }
@@ -46,6 +50,7 @@ TEST_P(ServiceStopTest, EndsTheWatchingDialogAsItsCloseBoxAfterTellingTheStopUnd
     EXPECT_EQ(pending, 1);
     EXPECT_EQ(watching, 1);
     EXPECT_EQ(dialog.calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(told, std::vector<std::string>{"the process list cannot be read"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ServiceStopTest,
