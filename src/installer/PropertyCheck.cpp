@@ -13,35 +13,34 @@
 
 namespace {
 
-std::wstring Property(MSIHANDLE install, const wchar_t* name) {
+// A text that an installer call writes into a buffer, once it has told how long it is.
+template <typename Call>
+std::wstring Answer(const Call& call) {
     DWORD length = 0;
     wchar_t none[1] = L"";
-    if (MsiGetPropertyW(install, name, none, &length) != ERROR_MORE_DATA) {
+    if (call(none, &length) != ERROR_MORE_DATA) {
         return {};
     }
-    std::wstring value(length + 1, L'\0');
-    length = static_cast<DWORD>(value.size());
-    if (MsiGetPropertyW(install, name, value.data(), &length) != ERROR_SUCCESS) {
+    std::wstring text(length + 1, L'\0');
+    length = static_cast<DWORD>(text.size());
+    if (call(text.data(), &length) != ERROR_SUCCESS) {
         return {};
     }
-    value.resize(length);
-    return value;
+    text.resize(length);
+    return text;
+}
+
+std::wstring Property(MSIHANDLE install, const wchar_t* name) {
+    return Answer([&](wchar_t* buffer, DWORD* length) {
+        return MsiGetPropertyW(install, name, buffer, length);
+    });
 }
 
 // The folder the program goes to, known once the costs are final; it ends with a backslash.
 std::wstring InstallFolder(MSIHANDLE install) {
-    DWORD length = 0;
-    wchar_t none[1] = L"";
-    if (MsiGetTargetPathW(install, L"INSTALLDIR", none, &length) != ERROR_MORE_DATA) {
-        return {};
-    }
-    std::wstring path(length + 1, L'\0');
-    length = static_cast<DWORD>(path.size());
-    if (MsiGetTargetPathW(install, L"INSTALLDIR", path.data(), &length) != ERROR_SUCCESS) {
-        return {};
-    }
-    path.resize(length);
-    return path;
+    return Answer([&](wchar_t* buffer, DWORD* length) {
+        return MsiGetTargetPathW(install, L"INSTALLDIR", buffer, length);
+    });
 }
 
 std::wstring Lower(std::wstring text) {
