@@ -6,6 +6,7 @@
 
 #include "ui/AnswerOutput.h"
 #include "ui/BoxText.h"
+#include "ui/eventlog/EventLogEntry.h"
 #include "ui/win32/StandardStreams.h"
 #include "ui/win32/WideText.h"
 
@@ -71,6 +72,23 @@ void TellFailure(std::string_view text) {
     if (IsRedirected(StandardStream::Error)) {
         std::cerr << text << std::flush;
         return;
+    }
+    ShowBox(text, MB_ICONERROR);
+}
+
+void TellWithoutStandardHandles(std::string_view text, EventLog& eventLog) {
+    if (eventLog.SourceRegistered()) {
+        // The entry's sentence names the program already.
+        std::string_view notice = text;
+        if (notice.starts_with("tarnweld: ")) {
+            notice.remove_prefix(std::string_view("tarnweld: ").size());
+        }
+        while (notice.ends_with('\n')) {
+            notice.remove_suffix(1);
+        }
+        if (!eventLog.Report(NoticeEntry(notice))) {
+            return;
+        }
     }
     ShowBox(text, MB_ICONERROR);
 }

@@ -379,6 +379,52 @@ TEST(ProgramWithoutOutputTest, WithoutArgumentsTheUsageBoxComesBeforeTheRichEdit
     EXPECT_EQ(program.WaitForExit(20s), 1UL);
 }
 
+// The event source as the installer registers it, for as long as it lives.
+class InstalledEventSource {
+public:
+    InstalledEventSource() {
+        HKEY created = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
+                        nullptr);
+        const std::wstring program = Utf16Of(ProgramPath()).value();
+        RegSetValueExW(created, L"EventMessageFile", 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(program.c_str()),
+                       static_cast<DWORD>((program.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(created);
+    }
+    ~InstalledEventSource() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey); }
+    InstalledEventSource(const InstalledEventSource&) = delete;
+    InstalledEventSource& operator=(const InstalledEventSource&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey =
+        L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnweld";
+};
+
+// As from the Run key: the stream has no output and no error output to say so on. Where the
+// event source is installed, the event log takes why; elsewhere a box tells it.
+TEST(ProgramWithoutOutputTest, AStreamWithoutStandardHandlesSaysWhyAndEndsWithAFailure) {
+    FreeConsole();
+    ChildProcess::Options options;
+    options.withoutStandardHandles = true;
+    options.environment = {{"TARNWELD_UI", "stream"}};
+    {
+        ChildProcess program(ProgramPath(), {"2000", "notepad.exe"}, options);
+        HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(BoxText(box).find("TARNWELD_UI=stream: the program was started without "
+                                    "standard output or error"),
+                  std::string::npos)
+            << BoxText(box);
+        desktop_testing::TypeKey(box, VK_RETURN);
+        EXPECT_EQ(program.WaitForExit(20s), 1UL);
+    }
+    const InstalledEventSource source;
+    ChildProcess program(ProgramPath(), {"2000", "notepad.exe"}, options);
+    EXPECT_EQ(program.WaitForExit(20s), 1UL);
+    EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld"));
+}
+
 // With standard output redirected, the stream takes over and standard error says why.
 TEST_F(ProgramTest, WithoutTheRichEditLibraryARedirectedOutputGetsTheStream) {
     const TempFolder programFolder;
