@@ -10,8 +10,8 @@
 # Usage: windows-msi.sh BUILD-FOLDER
 set -euo pipefail
 build=$(realpath "$1")
-export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
-wine=/usr/lib/wine/wine64
+# shellcheck source=SCRIPTDIR/../support/wine-test.sh
+source "$(dirname "$0")/../support/wine-test.sh"
 drive_c=$WINEPREFIX/drive_c
 folder="$drive_c/Program Files/Tarnweld"
 source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnweld'
@@ -28,11 +28,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-windows_path() { $wine winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 msiexec() { $wine msiexec "$@" /qn; }
 key_exists() { $wine reg query "$1" >/dev/null 2>&1; }
 value_of() { $wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
@@ -56,15 +51,6 @@ expect_nothing_installed() {
 expect_no_service() {
     ! key_exists "$service_key" || fail "$1: the service is still there"
     ! pgrep -f 'tarnweld-service\.exe' >/dev/null || fail "$1: the service still runs"
-}
-
-service_state() { $wine sc query Tarnweld 2>/dev/null | tr -d '\r' | sed -n 's/^ *STATE *: *[0-9]* *//p'; }
-wait_for_service() {
-    for _ in $(seq 1200); do
-        [ "$(service_state)" = RUNNING ] && return 0
-        sleep 0.1
-    done
-    fail "the service does not run: $(service_state)"
 }
 
 # msiexec from a batch file gets the command line as it stands; its exit status is msiexec's
@@ -156,7 +142,7 @@ expect_installed "older version"
 image=$(value_of "$service_key" ImagePath)
 [[ "$image" =~ ^\"?'C:\Program Files\Tarnweld\tarnweld-service.exe'\"?' 2000 "tw-logon.exe" "Creative Cloud.exe"'$ ]] ||
     fail "the service's command line: $image"
-wait_for_service
+wait_for_service_state RUNNING
 start_helper
 for id in 1 2; do
     for _ in $(seq 1200); do
@@ -264,7 +250,7 @@ msiexec /i "$(windows_path "$build/windows-tests/tarnweld-rebuilt.msi")" MODE=se
     PROGRAMS=tw-logon.exe || fail "the rebuilt package does not install"
 expect_installed "rebuilt package"
 [ -z "$(value_of "$run_key" Tarnweld)" ] || fail "the rebuilt package kept the logon start"
-wait_for_service
+wait_for_service_state RUNNING
 msiexec /x "$(windows_path "$build/windows-tests/tarnweld-rebuilt.msi")" ||
     fail "the uninstall fails"
 expect_nothing_installed "uninstall"

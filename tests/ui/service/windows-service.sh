@@ -6,8 +6,8 @@
 # Usage: windows-service.sh BUILD-FOLDER
 set -euo pipefail
 build=$(realpath "$1")
-export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
-wine=/usr/lib/wine/wine64
+# shellcheck source=SCRIPTDIR/../../support/wine-test.sh
+source "$(dirname "$0")/../../support/wine-test.sh"
 trace=$WINEPREFIX/services.log
 source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnweld'
 work=$(mktemp -d)
@@ -22,26 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-windows_path() { $wine winepath -w "$1" 2>/dev/null | tr -d '\r'; }
-query() { $wine sc query Tarnweld 2>/dev/null | tr -d '\r'; }
-state() { query | sed -n 's/^ *STATE *: *[0-9]* *//p'; }
-
-# Waits until the service is in a state. The program runs at the idle class, so on a busy
-# machine it comes up late: the wait is long, and a passing test does not use it up.
-wait_for_state() {
-    for _ in $(seq 1200); do
-        [ "$(state)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "the service is not $1: $(query)"
-}
-
 [ -f "$trace" ] || fail "no $trace: start the prefix with scripts/wine-prefix"
-[ -z "$(state)" ] || fail "a service Tarnweld is there already: $(query)"
+[ -z "$(service_state)" ] || fail "a service Tarnweld is there already: $(service_query)"
 start_of_trace=$(stat -c %s "$trace")
 # The trace since the test began.
 traced() { tail -c +"$((start_of_trace + 1))" "$trace"; }
@@ -71,14 +53,16 @@ $wine sc create Tarnweld binPath= "\"$program\" 2000 \"tw-service.exe\"" >/dev/n
 
 # Without the source, its entries would reach nobody: it stops with "element not found".
 $wine sc start Tarnweld >/dev/null 2>&1 || true
-wait_for_state STOPPED
-query | grep -q 'WIN32_EXIT_CODE *: *1168 ' || fail "stopped without its source: $(query)"
+wait_for_service_state STOPPED
+service_query | grep -q 'WIN32_EXIT_CODE *: *1168 ' ||
+    fail "stopped without its source: $(service_query)"
 
 $wine reg add "$source_key" /v EventMessageFile /t REG_EXPAND_SZ \
     /d "$(windows_path "$build/tarnweld.exe")" /f >/dev/null
 $wine net start Tarnweld >/dev/null || fail "net start"
-wait_for_state RUNNING
-query | grep -q 'TYPE *: *10 ' || fail "not a service of its own process: $(query)"
+wait_for_service_state RUNNING
+service_query | grep -q 'TYPE *: *10 ' ||
+    fail "not a service of its own process: $(service_query)"
 
 start_helper tw-service
 wait_for_event 1 1 tw-service.exe
@@ -95,9 +79,9 @@ start_helper tw-service
 wait_for_event 2 1 tw-service.exe
 began=$(date +%s%N)
 $wine sc stop Tarnweld >/dev/null || fail "sc stop"
-wait_for_state STOPPED
+wait_for_service_state STOPPED
 echo "sc stop to STOPPED: $((($(date +%s%N) - began) / 1000000)) ms"
-query | grep -q 'WIN32_EXIT_CODE *: *0 ' || fail "stopped with a failure: $(query)"
+service_query | grep -q 'WIN32_EXIT_CODE *: *0 ' || fail "stopped with a failure: $(service_query)"
 # The stop ends watching as the close box does: the instance still running is unwatched, then
 # the monitor's end, after its watch at the start.
 wait_for_event 1 5 tw-service.exe
@@ -111,7 +95,7 @@ done
 
 # Start parameters stand in for the command line's arguments.
 $wine sc start Tarnweld 2000 tw-started.exe >/dev/null || fail "sc start with parameters"
-wait_for_state RUNNING
+wait_for_service_state RUNNING
 start_helper tw-started
 wait_for_event 1 1 tw-started.exe
 echo "service: no source refused, started, events traced, stopped, started with parameters"
