@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -39,6 +40,33 @@ public:
         }
         close(ready[0]);
     }
+
+    // Copies of a program run with one argument, such as "/bin/sleep" "infinity": each runs
+    // the program itself, with its own executable and command line. Done once every copy has
+    // started the program.
+    IdleProcesses(int count, const std::string& program, const std::string& argument) {
+        int started[2];
+        if (count <= 0 || pipe2(started, O_CLOEXEC) != 0) {
+            return;
+        }
+        const pid_t parent = getpid();
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = fork();
+            if (child < 0) {
+                break;
+            }
+            if (child == 0) {
+                RunProgram(parent, program.c_str(), argument.c_str());
+            }
+            children.push_back(child);
+        }
+        close(started[1]);
+        // The pipe's last writer goes with the last copy's exec (or its end).
+        char byte;
+        while (read(started[0], &byte, 1) > 0) {
+        }
+        close(started[0]);
+    }
     IdleProcesses(const IdleProcesses&) = delete;
     IdleProcesses& operator=(const IdleProcesses&) = delete;
     ~IdleProcesses() { Reap(); }
@@ -59,6 +87,17 @@ private:
         for (;;) {
             pause();
         }
+    }
+
+    // The death signal outlives the exec of a program that is not set-user-id.
+    [[noreturn]] static void RunProgram(pid_t parent, const char* program, const char* argument) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(0);
+        }
+        const char* const arguments[] = {program, argument, nullptr};
+        execv(program, const_cast<char* const*>(arguments));
+        _exit(127);
     }
 
     void Reap() {
