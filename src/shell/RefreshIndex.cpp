@@ -4,12 +4,6 @@
 
 namespace tarnweld {
 
-namespace {
-
-const std::vector<const ProcessEntry*> kNoEntries;
-
-}  // namespace
-
 std::size_t RefreshIndex::InstanceHash::operator()(const Instance& instance) const {
     return std::hash<std::string_view>{}(instance.name) ^ (instance.pid * 0x9e3779b97f4a7c15ULL);
 }
@@ -22,45 +16,63 @@ RefreshIndex::RefreshIndex(const platform::ProcessSource& processes,
     std::string key;
     for (const std::string& watched : watchedNames) {
         source.CaselessKey(watched, key);
-        matching.try_emplace(key);
+        matching.try_emplace(std::pmr::string(key, &arena));
+    }
+    tracked.reserve(static_cast<std::size_t>(watchedList.Count()));
+    for (WatchedProcess& record : watchedList) {
+        Track(record, false);
     }
     IndexSnapshot(snapshot);
-    for (WatchedProcess& record : watchedList) {
-        Tracked(record);
-    }
 }
 
+// Each entry is keyed by its name and, where the system shows it cut, by the cut name too.
 void RefreshIndex::IndexSnapshot(const CProcessList<ProcessEntry>& snapshot) {
     std::string key;
     for (const ProcessEntry& entry : snapshot) {
         source.CaselessKey(entry.name, key);
-        if (const auto found = matching.find(key); found != matching.end()) {
-            found->second.push_back(&entry);
-            running.insert({entry.name, entry.pid});
+        const auto byName = matching.find(std::string_view(key));
+        auto byCutName = matching.end();
+        if (const std::string_view cut = source.CutName(entry.name); !cut.empty()) {
+            source.CaselessKey(cut, key);
+            byCutName = matching.find(std::string_view(key));
+        }
+        if (byName != matching.end()) {
+            byName->second.push_back(&entry);
+        }
+        if (byCutName != matching.end() && byCutName != byName) {
+            byCutName->second.push_back(&entry);
+        }
+        if (byName == matching.end() && byCutName == matching.end()) {
+            continue;
+        }
+        if (const auto known = tracked.find({entry.name, entry.pid}); known != tracked.end()) {
+            known->second.running = true;
         }
     }
 }
 
-const std::vector<const ProcessEntry*>& RefreshIndex::Matching(std::string_view watchedName) const {
+std::span<const ProcessEntry* const> RefreshIndex::Matching(std::string_view watchedName) const {
     std::string key;
     source.CaselessKey(watchedName, key);
-    const auto found = matching.find(key);
-    return found != matching.end() ? found->second : kNoEntries;
+    const auto found = matching.find(std::string_view(key));
+    return found != matching.end() ? std::span<const ProcessEntry* const>(found->second)
+                                   : std::span<const ProcessEntry* const>{};
 }
 
 bool RefreshIndex::IsRunning(const WatchedProcess& record) const {
-    return running.contains({record.name, record.pid});
+    const auto found = tracked.find({record.name, record.pid});
+    return found != tracked.end() && found->second.running;
 }
 
 WatchedProcess* RefreshIndex::FindTracked(std::string_view name, std::uint32_t pid) const {
     const auto found = tracked.find({name, pid});
-    return found != tracked.end() ? found->second : nullptr;
+    return found != tracked.end() ? found->second.record : nullptr;
 }
 
 RefreshIndex::NameGroup& RefreshIndex::GroupOf(std::string_view name) {
     auto found = groups.find(name);
     if (found == groups.end()) {
-        found = groups.try_emplace(std::string(name)).first;
+        found = groups.try_emplace(std::pmr::string(name, &arena)).first;
     }
     return found->second;
 }
@@ -93,7 +105,11 @@ void RefreshIndex::Sighted(WatchedProcess& record, std::uint32_t now) {
 }
 
 void RefreshIndex::Tracked(WatchedProcess& record) {
-    tracked.emplace(Instance{record.name, record.pid}, &record);
+    Track(record, true);
+}
+
+void RefreshIndex::Track(WatchedProcess& record, bool running) {
+    tracked.emplace(Instance{record.name, record.pid}, TrackedInstance{&record, running});
     NameGroup& group = GroupOf(record.name);
     group.records.push_back(&record);
     group.latest = std::max(group.latest, record.lastSeenTick);

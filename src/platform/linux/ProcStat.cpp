@@ -1,5 +1,7 @@
 #include "platform/linux/ProcStat.h"
 
+#include <string.h>
+
 #include <charconv>
 
 namespace tarnweld::linux_platform {
@@ -15,6 +17,15 @@ std::optional<std::string_view> Extending(std::string_view cutName, std::string_
         return std::nullopt;
     }
     return name;
+}
+
+// Where the command name ends: at the last ')', searched from the end, where the kernel's
+// fields of some 300 bytes follow the name.
+std::size_t EndOfName(std::string_view stat) {
+    const void* const close = memrchr(stat.data(), ')', stat.size());
+    return close != nullptr
+               ? static_cast<std::size_t>(static_cast<const char*>(close) - stat.data())
+               : std::string_view::npos;
 }
 
 // The fields after the command name, counted from 0 for the state letter.
@@ -33,7 +44,7 @@ std::optional<std::uint32_t> ParseDecimal(std::string_view text) {
 
 // The kernel writes the fields after the command name one blank apart.
 std::optional<std::string_view> FieldAfterName(std::string_view stat, std::size_t index) {
-    const auto close = stat.rfind(')');
+    const auto close = EndOfName(stat);
     if (close == std::string_view::npos || close + 2 > stat.size()) {
         return std::nullopt;
     }
@@ -56,7 +67,7 @@ std::optional<std::uint32_t> ParseProcessId(std::string_view entryName) {
 
 std::optional<std::string_view> ParseStatName(std::string_view stat) {
     const auto open = stat.find(" (");
-    const auto close = stat.rfind(')');
+    const auto close = EndOfName(stat);
     if (open == 0 || open == std::string_view::npos || close == std::string_view::npos ||
         close < open + 2 || !ParseProcessId(stat.substr(0, open))) {
         return std::nullopt;

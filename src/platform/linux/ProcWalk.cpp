@@ -219,6 +219,10 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
     }
 }
 
+std::string_view ProcWalk::CutName(std::string_view name) const {
+    return name.size() > kCutNameLength ? name.substr(0, kCutNameLength) : std::string_view{};
+}
+
 void ProcWalk::CaselessKeyBeyondAscii(std::string_view name, std::string& key) const {
     text::FoldCase(name, key);
 }
