@@ -139,6 +139,13 @@ void BM_FloorWalk(benchmark::State& state, Watching kind) {
     CountProcesses(state);
 }
 
+// A function of its own, so that valgrind --tool=callgrind
+// --toggle-collect='tarnweld::bench::(anonymous
+// namespace)::TimedRefresh(tarnweld::ui::MemoryDialogWindow&)' counts the timed refreshes alone.
+[[gnu::noinline]] void TimedRefresh(ui::MemoryDialogWindow& window) {
+    window.FireTimers();
+}
+
 // The main window on the real platform, its timer fired by hand. The first refresh starts
 // the watched instances; the timed ones find them all still running.
 void BM_Refresh(benchmark::State& state, Watching kind) {
@@ -153,7 +160,7 @@ void BM_Refresh(benchmark::State& state, Watching kind) {
     backend.whileModal = [&](ui::MemoryDialogWindow& window) {
         window.FireTimers();
         for (auto _ : state) {
-            window.FireTimers();
+            TimedRefresh(window);
         }
         if (LineCount(window.PaneText(kIdLogPane)) != instances) {
             state.SkipWithError("the log does not hold one start line per watched instance");

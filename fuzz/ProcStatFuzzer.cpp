@@ -18,6 +18,16 @@ namespace {
 
 using namespace linux_platform;
 
+std::optional<std::string_view> ParseStatName(std::string_view stat) {
+    const auto line = ParseStat(stat);
+    return line ? std::optional(line->name) : std::nullopt;
+}
+
+bool HasEnded(std::string_view stat) {
+    const auto line = ParseStat(stat);
+    return line && linux_platform::HasEnded(*line);
+}
+
 constexpr std::string_view kDeletedMark = " (deleted)";
 
 bool IsDigit(char c) {

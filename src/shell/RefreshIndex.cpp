@@ -4,8 +4,10 @@
 
 namespace tarnweld {
 
+// By the pid alone: instances that share one (a pid reused under another name) are few, and
+// hashing every name would cost more than comparing theirs.
 std::size_t RefreshIndex::InstanceHash::operator()(const Instance& instance) const {
-    return std::hash<std::string_view>{}(instance.name) ^ (instance.pid * 0x9e3779b97f4a7c15ULL);
+    return static_cast<std::size_t>(instance.pid * 0x9e3779b97f4a7c15ULL);
 }
 
 RefreshIndex::RefreshIndex(const platform::ProcessSource& processes,
@@ -45,7 +47,7 @@ void RefreshIndex::IndexSnapshot(const CProcessList<ProcessEntry>& snapshot) {
         if (byName == matching.end() && byCutName == matching.end()) {
             continue;
         }
-        if (const auto known = tracked.find({entry.name, entry.pid}); known != tracked.end()) {
+        if (const auto known = tracked.find({entry.pid, entry.name}); known != tracked.end()) {
             known->second.running = true;
         }
     }
@@ -60,20 +62,25 @@ std::span<const ProcessEntry* const> RefreshIndex::Matching(std::string_view wat
 }
 
 bool RefreshIndex::IsRunning(const WatchedProcess& record) const {
-    const auto found = tracked.find({record.name, record.pid});
+    const auto found = tracked.find({record.pid, record.name});
     return found != tracked.end() && found->second.running;
 }
 
 WatchedProcess* RefreshIndex::FindTracked(std::string_view name, std::uint32_t pid) const {
-    const auto found = tracked.find({name, pid});
+    const auto found = tracked.find({pid, name});
     return found != tracked.end() ? found->second.record : nullptr;
 }
 
 RefreshIndex::NameGroup& RefreshIndex::GroupOf(std::string_view name) {
+    if (lastGroup != nullptr && lastGroupName == name) {
+        return *lastGroup;
+    }
     auto found = groups.find(name);
     if (found == groups.end()) {
         found = groups.try_emplace(std::pmr::string(name, &arena)).first;
     }
+    lastGroupName = found->first;
+    lastGroup = &found->second;
     return found->second;
 }
 
@@ -109,14 +116,14 @@ void RefreshIndex::Tracked(WatchedProcess& record) {
 }
 
 void RefreshIndex::Track(WatchedProcess& record, bool running) {
-    tracked.emplace(Instance{record.name, record.pid}, TrackedInstance{&record, running});
+    tracked.emplace(Instance{record.pid, record.name}, TrackedInstance{&record, running});
     NameGroup& group = GroupOf(record.name);
     group.records.push_back(&record);
     group.latest = std::max(group.latest, record.lastSeenTick);
 }
 
 void RefreshIndex::Untracked(const WatchedProcess& record) {
-    tracked.erase({record.name, record.pid});
+    tracked.erase({record.pid, record.name});
     NameGroup& group = GroupOf(record.name);
     std::erase(group.records, &record);
     if (record.lastSeenTick == group.latest) {

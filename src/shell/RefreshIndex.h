@@ -43,9 +43,10 @@ public:
     void Untracked(const WatchedProcess& record);
 
 private:
+    // The pid first: it tells nearly every two instances apart before their names are compared.
     struct Instance {
-        std::string_view name;
         std::uint32_t pid;
+        std::string_view name;
         bool operator==(const Instance&) const = default;
     };
     struct InstanceHash {
@@ -83,6 +84,9 @@ private:
     TextMap<Entries> matching{&arena};
     std::pmr::unordered_map<Instance, TrackedInstance, InstanceHash> tracked{&arena};
     TextMap<NameGroup> groups{&arena};
+    // The group asked for last: a refresh asks for the instances of one name one after another.
+    std::string_view lastGroupName;
+    NameGroup* lastGroup = nullptr;
 };
 
 }  // namespace tarnweld

@@ -17,6 +17,16 @@ struct Case {
     std::optional<std::string_view> expected;
 };
 
+std::optional<std::string_view> ParseStatName(std::string_view stat) {
+    const auto line = ParseStat(stat);
+    return line ? std::optional(line->name) : std::nullopt;
+}
+
+bool HasEnded(std::string_view stat) {
+    const auto line = ParseStat(stat);
+    return line && linux_platform::HasEnded(*line);
+}
+
 TEST(ParseStatName, TakesEverythingUpToTheLastClosingParenthesis) {
     const Case cases[] = {
         {"1 (systemd) S 0 1 1 0 -1 4194560", "systemd"},
