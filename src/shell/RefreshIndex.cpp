@@ -31,26 +31,27 @@ RefreshIndex::RefreshIndex(const platform::ProcessSource& processes,
 void RefreshIndex::IndexSnapshot(const CProcessList<ProcessEntry>& snapshot) {
     std::string key;
     for (const ProcessEntry& entry : snapshot) {
-        source.CaselessKey(entry.name, key);
-        const auto byName = matching.find(std::string_view(key));
-        auto byCutName = matching.end();
-        if (const std::string_view cut = source.CutName(entry.name); !cut.empty()) {
-            source.CaselessKey(cut, key);
-            byCutName = matching.find(std::string_view(key));
-        }
-        if (byName != matching.end()) {
-            byName->second.push_back(&entry);
-        }
-        if (byCutName != matching.end() && byCutName != byName) {
-            byCutName->second.push_back(&entry);
-        }
-        if (byName == matching.end() && byCutName == matching.end()) {
+        Entries* const byName = EntriesMatching(entry.name, key);
+        const std::string_view cut = source.CutName(entry.name);
+        Entries* const byCutName = cut.empty() ? nullptr : EntriesMatching(cut, key);
+        if (byName == nullptr && byCutName == nullptr) {
             continue;
+        }
+        for (Entries* const entries : {byName, byCutName != byName ? byCutName : nullptr}) {
+            if (entries != nullptr) {
+                entries->push_back(&entry);
+            }
         }
         if (const auto known = tracked.find({entry.pid, entry.name}); known != tracked.end()) {
             known->second.running = true;
         }
     }
+}
+
+RefreshIndex::Entries* RefreshIndex::EntriesMatching(std::string_view name, std::string& key) {
+    source.CaselessKey(name, key);
+    const auto found = matching.find(std::string_view(key));
+    return found != matching.end() ? &found->second : nullptr;
 }
 
 std::span<const ProcessEntry* const> RefreshIndex::Matching(std::string_view watchedName) const {

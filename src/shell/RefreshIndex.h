@@ -72,6 +72,9 @@ private:
 
     void Track(WatchedProcess& record, bool running);
     void IndexSnapshot(const CProcessList<ProcessEntry>& snapshot);
+    // The entries of the watched name that this name matches; null where it matches none. Key
+    // is room for the caseless key.
+    Entries* EntriesMatching(std::string_view name, std::string& key);
     NameGroup& GroupOf(std::string_view name);
 
     template <typename Value>
