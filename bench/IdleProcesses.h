@@ -21,17 +21,7 @@ public:
         if (count <= 0 || pipe(ready) != 0) {
             return;
         }
-        const pid_t parent = getpid();
-        for (int i = 0; i < count; ++i) {
-            const pid_t child = fork();
-            if (child < 0) {
-                break;
-            }
-            if (child == 0) {
-                RunChild(parent, name.c_str(), ready[1]);
-            }
-            children.push_back(child);
-        }
+        ForkChildren(count, [&](pid_t parent) { RunChild(parent, name.c_str(), ready[1]); });
         close(ready[1]);
         // Every child has its own name before any walk is timed.
         char byte;
@@ -49,17 +39,8 @@ public:
         if (count <= 0 || pipe2(started, O_CLOEXEC) != 0) {
             return;
         }
-        const pid_t parent = getpid();
-        for (int i = 0; i < count; ++i) {
-            const pid_t child = fork();
-            if (child < 0) {
-                break;
-            }
-            if (child == 0) {
-                RunProgram(parent, program.c_str(), argument.c_str());
-            }
-            children.push_back(child);
-        }
+        ForkChildren(count,
+                     [&](pid_t parent) { RunProgram(parent, program.c_str(), argument.c_str()); });
         close(started[1]);
         // The pipe's last writer goes with the last copy's exec (or its end).
         char byte;
@@ -74,6 +55,22 @@ public:
     int count() const { return static_cast<int>(children.size()); }
 
 private:
+    // As many as it can, each running child(parent), which does not return.
+    template <typename Child>
+    void ForkChildren(int count, Child child) {
+        const pid_t parent = getpid();
+        for (int i = 0; i < count; ++i) {
+            const pid_t forked = fork();
+            if (forked < 0) {
+                break;
+            }
+            if (forked == 0) {
+                child(parent);
+            }
+            children.push_back(forked);
+        }
+    }
+
     [[noreturn]] static void RunChild(pid_t parent, const char* name, int readyFd) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
