@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -125,6 +126,35 @@ void CountProcesses(benchmark::State& state) {
     state.counters["processes"] = static_cast<double>(FloorWalk().processes);
 }
 
+// The processor time of this thread in user space and in the kernel, in µs. The kernel's part
+// is the stat files, the same for the floor and a refresh; the user part is the program's own.
+class ThreadTimes {
+public:
+    ThreadTimes() : start(Now()) {}
+
+    // Per iteration of the state's loop.
+    void Report(benchmark::State& state) const {
+        const rusage end = Now();
+        const auto perIteration = benchmark::Counter::kAvgIterations;
+        state.counters["user_us"] = benchmark::Counter(
+            Microseconds(end.ru_utime) - Microseconds(start.ru_utime), perIteration);
+        state.counters["system_us"] = benchmark::Counter(
+            Microseconds(end.ru_stime) - Microseconds(start.ru_stime), perIteration);
+    }
+
+private:
+    static rusage Now() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage;
+    }
+    static double Microseconds(const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_usec);
+    }
+
+    rusage start;
+};
+
 std::size_t LineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -133,9 +163,11 @@ void BM_FloorWalk(benchmark::State& state, Watching kind) {
     if (!EnsurePopulation(state, kind)) {
         return;
     }
+    const ThreadTimes times;
     for (auto _ : state) {
         benchmark::DoNotOptimize(FloorWalk());
     }
+    times.Report(state);
     CountProcesses(state);
 }
 
@@ -159,9 +191,11 @@ void BM_Refresh(benchmark::State& state, Watching kind) {
     ui::MemoryBackend backend;
     backend.whileModal = [&](ui::MemoryDialogWindow& window) {
         window.FireTimers();
+        const ThreadTimes times;
         for (auto _ : state) {
             TimedRefresh(window);
         }
+        times.Report(state);
         if (LineCount(window.PaneText(kIdLogPane)) != instances) {
             state.SkipWithError("the log does not hold one start line per watched instance");
         }
@@ -178,11 +212,13 @@ void BM_Snapshot(benchmark::State& state, Watching kind) {
         return;
     }
     linux_platform::ProcWalk walk;
+    const ThreadTimes times;
     for (auto _ : state) {
         CProcessSnapshot snapshot(walk);
         snapshot.LoadProcessLibraries();
         benchmark::DoNotOptimize(snapshot.EnumerateProcesses());
     }
+    times.Report(state);
     CountProcesses(state);
 }
 

@@ -14,7 +14,7 @@ template <std::size_t Size>
 class RecycledBlocks {
 public:
     static void* Take() {
-        if (ThreadEnded()) {
+        if (!kRecycled || ThreadEnded()) {
             return ::operator new(Size);
         }
         FreeList& blocks = Blocks();
@@ -27,7 +27,7 @@ public:
     }
 
     static void Give(void* memory) noexcept {
-        if (ThreadEnded()) {
+        if (!kRecycled || ThreadEnded()) {
             ::operator delete(memory);
             return;
         }
@@ -36,6 +36,13 @@ public:
     }
 
 private:
+#if defined(__SANITIZE_ADDRESS__)
+    // Every block goes back to the heap, where AddressSanitizer sees a use after its free.
+    static constexpr bool kRecycled = false;
+#else
+    static constexpr bool kRecycled = true;
+#endif
+
     struct FreeBlock {
         FreeBlock* next;
     };

@@ -62,6 +62,9 @@ std::size_t BlocksOfASteadyRefresh(int processes, int instances) {
 }
 
 TEST(SteadyRefresh, TakesNoMoreBlocksFromTheHeapForThousandsOfProcessesThanForAFew) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer every block goes back to the heap";
+#endif
     const std::size_t few = BlocksOfASteadyRefresh(30, 10);
     const std::size_t many = BlocksOfASteadyRefresh(3'000, 2'000);
     // The index of one refresh grows its few large blocks as it fills.
