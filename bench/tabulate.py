@@ -54,15 +54,14 @@ def print_medians(found):
 
 def print_ratios(found):
     print("\nratio to the floor walk (CPU; real in brackets)")
-    for subject, size_name in (("Refresh", "processes"), ("Snapshot", "processes"),
-                               ("ProcWalk", "extra")):
+    for subject in ("Refresh", "Snapshot", "ProcWalk"):
         for name, (real, cpu, _) in found.items():
             if not name.startswith(subject + "/"):
                 continue
             floor = found.get(name.replace(subject + "/", "FloorWalk/", 1))
             if floor:
-                size = name.split(":")[-1]
-                print(f"  {subject:<9} at {size_name} {size:>6}: {cpu / floor[1]:5.2f}"
+                size_name, _, size = name.split("/")[1].partition(":")
+                print(f"  {subject:<9} at {size_name:>14} {size:>6}: {cpu / floor[1]:5.2f}"
                       f"  ({real / floor[0]:.2f})")
 
 

@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view name(reinterpret_cast<const char*>(data), size);
 
     std::string key;
-    text::FoldCase(name, key);
+    FoldCase(name, key);
     std::string again;
-    text::FoldCase(key, again);
+    FoldCase(key, again);
     Require(again == key, "a key is its own key");
     std::string fromUpper;
-    text::FoldCase(AsciiUpper(name), fromUpper);
+    FoldCase(AsciiUpper(name), fromUpper);
     Require(fromUpper == key, "the case of ASCII letters does not change a key");
     Require(!IsAscii(name) || key == AsciiLower(name), "an ASCII name's key is its lower case");
 

@@ -43,8 +43,8 @@ void CheckProcessId(std::string_view name) {
 // Any line: a name comes only from a line that starts with a process id, and it is what lies
 // between the first " (" and the last ')'.
 void CheckStatName(std::string_view stat) {
-    const auto name = ParseStatName(stat);
-    if (!name) {
+    const auto line = ParseStat(stat);
+    if (!line) {
         return;
     }
     const std::size_t open = stat.find(" (");
@@ -52,7 +52,7 @@ void CheckStatName(std::string_view stat) {
     Require(open != std::string_view::npos && close != std::string_view::npos && close > open,
             "a parsed name is enclosed in \" (\" and ')'");
     Require(ParseProcessId(stat.substr(0, open)).has_value(), "a parsed name follows a process id");
-    Require(*name == stat.substr(open + 2, close - open - 2),
+    Require(line->name == stat.substr(open + 2, close - open - 2),
             "the name lies between the first \" (\" and the last ')'");
 }
 
@@ -78,9 +78,11 @@ void CheckStatRoundTrip(FuzzedDataProvider& input) {
     const std::string name = input.ConsumeRandomLengthString(64);
     const std::string tail = StatTail(input);
     const std::string stat = std::to_string(pid) + " (" + name + ")" + tail;
-    const auto parsed = ParseStatName(stat);
-    Require(parsed.has_value() && *parsed == name, "a written name reads back whole");
-    Require(HasEnded(stat) == HasEnded("1 (name)" + tail),
+    const auto parsed = ParseStat(stat);
+    const std::string plainStat = "1 (name)" + tail;
+    const auto plain = ParseStat(plainStat);
+    Require(parsed.has_value() && parsed->name == name, "a written name reads back whole");
+    Require(plain.has_value() && HasEnded(*parsed) == HasEnded(*plain),
             "whether a process has ended does not depend on its name");
     Require(ParseProcessId(std::to_string(pid)) == pid, "a written process id reads back");
 }

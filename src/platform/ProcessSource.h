@@ -44,6 +44,10 @@ public:
         }
     }
 
+    // The name as the system's own list of processes shows it where that list cuts names
+    // short, as Linux's ps -e does; empty where it shows the name whole.
+    virtual std::string_view CutName(std::string_view) const { return {}; }
+
 protected:
     // For a name with bytes beyond ASCII; key holds it with A to Z made a to z. A name equal to
     // one of ASCII alone must be given that one's key.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "process/RecycledBlocks.h"
 
 namespace tarnweld {
 
@@ -9,6 +12,12 @@ namespace tarnweld {
 struct ProcessEntry {
     std::string name;
     std::uint32_t pid = 0;
+
+    // A snapshot makes one for every process at every refresh.
+    static void* operator new(std::size_t size) { return TakeRecycled<ProcessEntry>(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept {
+        GiveRecycled<ProcessEntry>(memory, size);
+    }
 };
 
 }  // namespace tarnweld

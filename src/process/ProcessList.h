@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "process/RecycledBlocks.h"
+
 namespace tarnweld {
 
 // An ordered, singly linked list that owns its records, which it identifies by address.
@@ -19,6 +21,12 @@ public:
     struct Node {
         std::unique_ptr<Record> record;
         std::unique_ptr<Node> next;
+
+        // A snapshot's list makes one for every process at every refresh.
+        static void* operator new(std::size_t size) { return TakeRecycled<Node>(size); }
+        static void operator delete(void* memory, std::size_t size) noexcept {
+            GiveRecycled<Node>(memory, size);
+        }
     };
 
     template <typename Value>

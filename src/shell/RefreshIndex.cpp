@@ -4,14 +4,10 @@
 
 namespace tarnweld {
 
-namespace {
-
-const std::vector<const ProcessEntry*> kNoEntries;
-
-}  // namespace
-
+// By the pid alone: instances that share one (a pid reused under another name) are few, and
+// hashing every name would cost more than comparing theirs.
 std::size_t RefreshIndex::InstanceHash::operator()(const Instance& instance) const {
-    return std::hash<std::string_view>{}(instance.name) ^ (instance.pid * 0x9e3779b97f4a7c15ULL);
+    return static_cast<std::size_t>(instance.pid * 0x9e3779b97f4a7c15ULL);
 }
 
 RefreshIndex::RefreshIndex(const platform::ProcessSource& processes,
@@ -22,46 +18,70 @@ RefreshIndex::RefreshIndex(const platform::ProcessSource& processes,
     std::string key;
     for (const std::string& watched : watchedNames) {
         source.CaselessKey(watched, key);
-        matching.try_emplace(key);
+        matching.try_emplace(std::pmr::string(key, &arena));
+    }
+    tracked.reserve(static_cast<std::size_t>(watchedList.Count()));
+    for (WatchedProcess& record : watchedList) {
+        Track(record, false);
     }
     IndexSnapshot(snapshot);
-    for (WatchedProcess& record : watchedList) {
-        Tracked(record);
-    }
 }
 
+// Each entry is keyed by its name and, where the system shows it cut, by the cut name too.
 void RefreshIndex::IndexSnapshot(const CProcessList<ProcessEntry>& snapshot) {
     std::string key;
     for (const ProcessEntry& entry : snapshot) {
-        source.CaselessKey(entry.name, key);
-        if (const auto found = matching.find(key); found != matching.end()) {
-            found->second.push_back(&entry);
-            running.insert({entry.name, entry.pid});
+        Entries* const byName = EntriesMatching(entry.name, key);
+        const std::string_view cut = source.CutName(entry.name);
+        Entries* const byCutName = cut.empty() ? nullptr : EntriesMatching(cut, key);
+        if (byName == nullptr && byCutName == nullptr) {
+            continue;
+        }
+        for (Entries* const entries : {byName, byCutName != byName ? byCutName : nullptr}) {
+            if (entries != nullptr) {
+                entries->push_back(&entry);
+            }
+        }
+        if (const auto known = tracked.find({entry.pid, entry.name}); known != tracked.end()) {
+            known->second.running = true;
         }
     }
 }
 
-const std::vector<const ProcessEntry*>& RefreshIndex::Matching(std::string_view watchedName) const {
+RefreshIndex::Entries* RefreshIndex::EntriesMatching(std::string_view name, std::string& key) {
+    source.CaselessKey(name, key);
+    const auto found = matching.find(std::string_view(key));
+    return found != matching.end() ? &found->second : nullptr;
+}
+
+std::span<const ProcessEntry* const> RefreshIndex::Matching(std::string_view watchedName) const {
     std::string key;
     source.CaselessKey(watchedName, key);
-    const auto found = matching.find(key);
-    return found != matching.end() ? found->second : kNoEntries;
+    const auto found = matching.find(std::string_view(key));
+    return found != matching.end() ? std::span<const ProcessEntry* const>(found->second)
+                                   : std::span<const ProcessEntry* const>{};
 }
 
 bool RefreshIndex::IsRunning(const WatchedProcess& record) const {
-    return running.contains({record.name, record.pid});
+    const auto found = tracked.find({record.pid, record.name});
+    return found != tracked.end() && found->second.running;
 }
 
 WatchedProcess* RefreshIndex::FindTracked(std::string_view name, std::uint32_t pid) const {
-    const auto found = tracked.find({name, pid});
-    return found != tracked.end() ? found->second : nullptr;
+    const auto found = tracked.find({pid, name});
+    return found != tracked.end() ? found->second.record : nullptr;
 }
 
 RefreshIndex::NameGroup& RefreshIndex::GroupOf(std::string_view name) {
+    if (lastGroup != nullptr && lastGroupName == name) {
+        return *lastGroup;
+    }
     auto found = groups.find(name);
     if (found == groups.end()) {
-        found = groups.try_emplace(std::string(name)).first;
+        found = groups.try_emplace(std::pmr::string(name, &arena)).first;
     }
+    lastGroupName = found->first;
+    lastGroup = &found->second;
     return found->second;
 }
 
@@ -93,14 +113,18 @@ void RefreshIndex::Sighted(WatchedProcess& record, std::uint64_t now) {
 }
 
 void RefreshIndex::Tracked(WatchedProcess& record) {
-    tracked.emplace(Instance{record.name, record.pid}, &record);
+    Track(record, true);
+}
+
+void RefreshIndex::Track(WatchedProcess& record, bool running) {
+    tracked.emplace(Instance{record.pid, record.name}, TrackedInstance{&record, running});
     NameGroup& group = GroupOf(record.name);
     group.records.push_back(&record);
     group.latest = std::max(group.latest, record.lastSeenTick);
 }
 
 void RefreshIndex::Untracked(const WatchedProcess& record) {
-    tracked.erase({record.name, record.pid});
+    tracked.erase({record.pid, record.name});
     NameGroup& group = GroupOf(record.name);
     std::erase(group.records, &record);
     if (record.lastSeenTick == group.latest) {

@@ -25,8 +25,9 @@ std::string EscapedText(std::string_view text) {
         char32_t codePoint = 0;
         const std::size_t length = DecodeUtf8(text, codePoint);
         const std::string_view piece = text.substr(0, length == 0 ? 1 : length);
-        if (length == 0 || IsControl(codePoint) || IsLayoutControl(codePoint) ||
-            IsInvisible(codePoint)) {
+        // The backslash too, or a name holding "\x0a" would read as one holding a line feed.
+        if (length == 0 || codePoint == '\\' || IsControl(codePoint) ||
+            IsLayoutControl(codePoint) || IsInvisible(codePoint)) {
             AppendHexEscapes(out, piece);
         } else {
             out += piece;

@@ -1,6 +1,9 @@
 #include "text/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "text/DefaultIgnorableTable.h"
 
 namespace tarnweld::text {
 
@@ -53,12 +56,21 @@ bool IsControl(char32_t codePoint) {
 bool IsLayoutControl(char32_t codePoint) {
     return codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
            (codePoint >= 0x2028 && codePoint <= 0x202E) ||
-           (codePoint >= 0x2066 && codePoint <= 0x2069);
+           (codePoint >= 0x2066 && codePoint <= 0x2069) ||
+           (codePoint >= 0xFFF9 && codePoint <= 0xFFFB);
 }
 
 bool IsInvisible(char32_t codePoint) {
-    return codePoint == 0x00AD || codePoint == 0x180E || codePoint == 0x200B ||
-           (codePoint >= 0x2060 && codePoint <= 0x2064) || codePoint == 0xFEFF;
+    constexpr char32_t kZeroWidthNonJoiner = 0x200C;
+    constexpr char32_t kZeroWidthJoiner = 0x200D;
+    if (codePoint < kDefaultIgnorableRanges.front().first || codePoint == kZeroWidthNonJoiner ||
+        codePoint == kZeroWidthJoiner) {
+        return false;
+    }
+    const auto after = std::upper_bound(
+        kDefaultIgnorableRanges.begin(), kDefaultIgnorableRanges.end(), codePoint,
+        [](char32_t code, const CodePointRange& range) { return code < range.first; });
+    return codePoint <= std::prev(after)->last;
 }
 
 }  // namespace tarnweld::text

@@ -34,7 +34,11 @@ std::string VisibleText(std::string_view text, bool keepLineFeeds) {
             AppendEscape(out, "\\x", codePoint, 2);
         } else if ((codePoint >= 0x80 && codePoint <= 0x9F) || text::IsLayoutControl(codePoint) ||
                    text::IsInvisible(codePoint)) {
-            AppendEscape(out, "\\u", codePoint, 4);
+            if (codePoint > 0xFFFF) {
+                AppendEscape(out, "\\U", codePoint, 8);
+            } else {
+                AppendEscape(out, "\\u", codePoint, 4);
+            }
         } else {
             out += text.substr(0, length);
         }

@@ -37,10 +37,16 @@ public:
         }
         return !failAfter;
     }
+    std::string_view CutName(std::string_view name) const override {
+        return cutLength != 0 && name.size() > cutLength ? name.substr(0, cutLength)
+                                                         : std::string_view{};
+    }
 
     std::vector<FakeProcess> processes;
     // Fail the walk once this many processes have been reported.
     std::optional<std::size_t> failAfter;
+    // Where nonzero, a longer name is also shown cut to this many bytes.
+    std::size_t cutLength = 0;
     bool useProcessStatusApi = false;
     bool loadSucceeds = true;
     int loadCalls = 0;

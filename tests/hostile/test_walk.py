@@ -58,5 +58,22 @@ class ScriptNames(unittest.TestCase):
                 running.wait()
 
 
+class CutNames(unittest.TestCase):
+    # ps -e and pgrep show the 15 bytes the kernel keeps of a longer name; typed as they show
+    # it, or whole, the name is watched, and the log shows it whole.
+    def test_a_long_name_is_watched_as_ps_shows_it_or_whole(self):
+        name = unique_name("twcut") + "-program-name"
+        for watched in (name[:15], name):
+            with self.subTest(watched=watched), WatchedProcesses(name) as running, \
+                    tempfile.TemporaryFile() as log:
+                with Program(["2000", watched], stdout=log) as program:
+                    def logged():
+                        log.seek(0)
+                        return f"\t{name} ({running.pids()[0]})\t" in log.read().decode()
+                    self.assertTrue(wait_until(logged), program.errors())
+                    status, _ = program.end()
+                    self.assertEqual(status, 0, program.errors())
+
+
 if __name__ == "__main__":
     main()

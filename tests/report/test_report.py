@@ -175,10 +175,14 @@ class Report(unittest.TestCase):
         path = self.journal([
             entry("2026-03-01 10:00:00", "start", "WS\x1b[2J", "=HYPERLINK(\"x\")", 1),
             entry("2026-03-01 10:00:00", "start", "WS1", "a,b\nc", 2),
-            entry("2026-03-01 11:00:00", "stop", "WS1", "a,b\nc", 2, 3600)])
+            entry("2026-03-01 11:00:00", "stop", "WS1", "a,b\nc", 2, 3600),
+            entry("2026-03-01 10:00:00", "start", "WS1", "h1\\x0anl", 3),
+            entry("2026-03-01 10:00:00", "start", "WS1", "notepad\U000E0041.exe", 4)])
         table = self.report([path], "--by", "computer,program", "--until", "2026-03-02").stdout
         self.assertNotIn("\x1b", table)
         self.assertIn("WS\\x1b[2J", table)
+        self.assertIn("h1\\x5cx0anl", table)
+        self.assertIn("notepad\\xf3\\xa0\\x81\\x81.exe", table)
         lines = self.report([path], "--csv", "--sessions", "--until", "2026-03-02").stdout
         self.assertIn('\r\nWS\\x1b[2J,"\'=HYPERLINK(""x"")",1,2026-03-01T10:00:00Z,,50400,open\r\n',
                       lines)

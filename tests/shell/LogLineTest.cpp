@@ -39,6 +39,11 @@ TEST(FormatLogLine, EscapesTheComputerAndProcessNamesOnly) {
     // A right-to-left override would show this pid as 92331.
     EXPECT_EQ(FormatLogLine({1, 2, 3}, "host", "live\xe2\x80\xae", 13329, "00:00:00", "00:00:00"),
               "01:02:03\thost\tlive\\xe2\\x80\\xae (13329)\t00:00:00\t00:00:00\n");
+    // A name that holds the text of an escape differs from one that holds what it stands for.
+    EXPECT_NE(FormatLogLine({1, 2, 3}, "host", "h1\\x0anl", 8, "00:00:00", "00:00:00"),
+              FormatLogLine({1, 2, 3}, "host", "h1\nnl", 8, "00:00:00", "00:00:00"));
+    EXPECT_EQ(FormatLogLine({1, 2, 3}, "WS\\01", "h1\\x0anl", 8, "00:00:00", "00:00:00"),
+              "01:02:03\tWS\\x5c01\th1\\x5cx0anl (8)\t00:00:00\t00:00:00\n");
 }
 
 }  // namespace

@@ -128,6 +128,42 @@ TEST_F(Tracker, FailingWalksAreSaidOnceAndSoIsTheirEnd) {
     });
 }
 
+// A system that shows long names cut in its own process list (Linux's ps -e, 15 bytes): a
+// watched name matches the whole name or the cut one, and the log shows the whole name.
+TEST_F(Tracker, NamesMatchWholeOrAsTheSystemsListShowsThemCut) {
+    harness.processes.cutLength = 15;
+    const std::string whole = "h1-very-long-program-name";
+    const std::vector<FakeProcess> running = {
+        {whole, 1}, {"h1-very-long-pr", 2}, {"h1-very-long-prx", 3}, {"other", 4}};
+    const struct {
+        std::vector<std::string> watched;
+        Lines lines;
+    } cases[] = {
+        {{"h1-very-long-pr"},
+         {StartLine(whole, 1, "00:00:00"), StartLine("h1-very-long-pr", 2, "00:00:00"),
+          StartLine("h1-very-long-prx", 3, "00:00:00")}},
+        {{"H1-VERY-LONG-PR"},
+         {StartLine(whole, 1, "00:00:00"), StartLine("h1-very-long-pr", 2, "00:00:00"),
+          StartLine("h1-very-long-prx", 3, "00:00:00")}},
+        {{whole}, {StartLine(whole, 1, "00:00:00")}},
+        // Both forms watched: still one instance.
+        {{whole, "h1-very-long-pr"},
+         {StartLine(whole, 1, "00:00:00"), StartLine("h1-very-long-pr", 2, "00:00:00"),
+          StartLine("h1-very-long-prx", 3, "00:00:00")}},
+        // Only the cut the system shows, not any other start of the name.
+        {{"h1-very-long"}, {}},
+        {{"h1-very-long-progra"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> commandLine = {"tarnweld", "2000"};
+        commandLine.insert(commandLine.end(), c.watched.begin(), c.watched.end());
+        harness.Run(commandLine, [&](ui::MemoryDialogWindow& window) {
+            EXPECT_EQ(RefreshAt(window, 5000, running), c.lines) << c.watched.front();
+            EXPECT_EQ(RefreshAt(window, 7000, running), Lines{}) << c.watched.front();
+        });
+    }
+}
+
 TEST_F(Tracker, TheFirstArgumentIsTheIntervalAndNeverWatched) {
     harness.Run({"tarnweld", "sleep", "vim"}, [&](ui::MemoryDialogWindow& window) {
         EXPECT_EQ(RefreshAt(window, 5000, {{"sleep", 1}, {"vim", 2}}),

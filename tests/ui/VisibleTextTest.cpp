@@ -31,8 +31,9 @@ TEST(VisibleTextTest, ControlsBecomeEscapesAndBadBytesReplacements) {
         {"\xC2\x85", false, "\\u0085"},
         {"pid\xE2\x80\xAE\xE2\x80\xA8", true, "pid\\u202e\\u2028"},  // reorders, breaks
         {"notepad\xE2\x80\x8B.exe\xC2\xAD\xEF\xBB\xBF", false,
-         "notepad\\u200b.exe\\u00ad\\ufeff"},                             // show nothing
-        {"\xE2\x80\x8C\xE2\x80\x8D", false, "\xE2\x80\x8C\xE2\x80\x8D"},  // joiners stay
+         "notepad\\u200b.exe\\u00ad\\ufeff"},                              // show nothing
+        {"\xE2\x80\x8C\xE2\x80\x8D", false, "\xE2\x80\x8C\xE2\x80\x8D"},   // joiners stay
+        {"notepad\xF3\xA0\x81\x81.exe", false, "notepad\\U000e0041.exe"},  // a tag
         {"\x9B"
          "31m",
          false, kFffd + "31m"},  // C1 CSI as a raw byte

@@ -9,9 +9,11 @@
 
 namespace tarnweld::linux_platform {
 
+// The boot-time clock goes on while the machine is suspended, as the tick count of Windows does
+// through sleep and hibernation; the monotonic clock stops.
 std::uint32_t LinuxWorkstation::GetTickCount() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_BOOTTIME, &now);
     const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000U +
                               static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000U;
     // 32 bits: it wraps after 49.7 days, which the tick arithmetic of the tracker allows for.

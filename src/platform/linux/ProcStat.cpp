@@ -1,6 +1,9 @@
 #include "platform/linux/ProcStat.h"
 
-#include <charconv>
+#include <string.h>
+
+#include <cstdint>
+#include <limits>
 
 namespace tarnweld::linux_platform {
 namespace {
@@ -21,31 +24,35 @@ std::optional<std::string_view> Extending(std::string_view cutName, std::string_
 constexpr std::size_t kStateField = 0;
 constexpr std::size_t kThreadCountField = 17;
 
+// Digits only, no sign or blank; a loop over them is quicker than a general parser, and every
+// process's id is read twice a refresh.
 std::optional<std::uint32_t> ParseDecimal(std::string_view text) {
-    std::uint32_t value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc{} || stop != end) {
+    if (text.empty()) {
         return std::nullopt;
     }
-    return value;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 // The kernel writes the fields after the command name one blank apart.
-std::optional<std::string_view> FieldAfterName(std::string_view stat, std::size_t index) {
-    const auto close = stat.rfind(')');
-    if (close == std::string_view::npos || close + 2 > stat.size()) {
-        return std::nullopt;
-    }
-    std::string_view rest = stat.substr(close + 2);
+std::string_view Field(std::string_view fields, std::size_t index) {
     for (; index > 0; --index) {
-        const auto blank = rest.find(' ');
+        const auto blank = fields.find(' ');
         if (blank == std::string_view::npos) {
-            return std::nullopt;
+            return {};
         }
-        rest.remove_prefix(blank + 1);
+        fields.remove_prefix(blank + 1);
     }
-    return rest.substr(0, rest.find_first_of(" \n"));
+    return fields.substr(0, fields.find_first_of(" \n"));
 }
 
 }  // namespace
@@ -54,32 +61,37 @@ std::optional<std::uint32_t> ParseProcessId(std::string_view entryName) {
     return ParseDecimal(entryName);
 }
 
-std::optional<std::string_view> ParseStatName(std::string_view stat) {
+// The last ')' is searched from the end, which the kernel's fields of some 300 bytes follow.
+std::optional<StatLine> ParseStat(std::string_view stat) {
     const auto open = stat.find(" (");
-    const auto close = stat.rfind(')');
-    if (open == 0 || open == std::string_view::npos || close == std::string_view::npos ||
-        close < open + 2 || !ParseProcessId(stat.substr(0, open))) {
+    const void* const last = memrchr(stat.data(), ')', stat.size());
+    if (open == 0 || open == std::string_view::npos || last == nullptr) {
         return std::nullopt;
     }
-    return stat.substr(open + 2, close - open - 2);
+    const auto close = static_cast<std::size_t>(static_cast<const char*>(last) - stat.data());
+    if (close < open + 2 || !ParseProcessId(stat.substr(0, open))) {
+        return std::nullopt;
+    }
+    const std::string_view afterName = stat.substr(close + 1);
+    return StatLine{stat.substr(open + 2, close - open - 2),
+                    afterName.starts_with(' ') ? afterName.substr(1) : std::string_view{}};
 }
 
-bool HasEnded(std::string_view stat) {
+bool HasEnded(const StatLine& stat) {
     if (!HasThreadEnded(stat)) {
         return false;
     }
-    if (FieldAfterName(stat, kStateField) != "Z") {
+    if (Field(stat.fields, kStateField) != "Z") {
         return true;
     }
     // A first thread that ended while others of its process run shows as a zombie too; the
     // process counts it among its threads, and is still running.
-    const auto count = FieldAfterName(stat, kThreadCountField);
-    const auto threads = count ? ParseDecimal(*count) : std::nullopt;
+    const auto threads = ParseDecimal(Field(stat.fields, kThreadCountField));
     return !threads || *threads <= 1;
 }
 
-bool HasThreadEnded(std::string_view stat) {
-    const auto state = FieldAfterName(stat, kStateField);
+bool HasThreadEnded(const StatLine& stat) {
+    const std::string_view state = Field(stat.fields, kStateField);
     // "x" is how kernels 2.6.33 to 3.13 wrote a dead task.
     return state == "Z" || state == "X" || state == "x";
 }

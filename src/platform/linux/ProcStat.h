@@ -14,16 +14,22 @@ inline constexpr std::size_t kCutNameLength = 15;
 // The process id that a directory entry of the proc file system names, if it names one.
 std::optional<std::uint32_t> ParseProcessId(std::string_view entryName);
 
-// The command name of a stat line "PID (NAME) STATE ...": everything from the first " (" to the
-// last ')', since the name itself may hold any character, parentheses and newlines included.
-std::optional<std::string_view> ParseStatName(std::string_view stat);
+// A stat line "PID (NAME) STATE ..." cut at its command name.
+struct StatLine {
+    std::string_view name;
+    std::string_view fields;  // after the name, from the state letter on
+};
+
+// The command name is everything from the first " (" to the last ')', since the name itself
+// may hold any character, parentheses and newlines included.
+std::optional<StatLine> ParseStat(std::string_view stat);
 
 // Whether a stat line is of a process that has ended: a zombie its parent has not reaped yet,
 // or one being torn down.
-bool HasEnded(std::string_view stat);
+bool HasEnded(const StatLine& stat);
 
 // Whether the thread a stat line is of has ended, whatever the other threads of its process do.
-bool HasThreadEnded(std::string_view stat);
+bool HasThreadEnded(const StatLine& stat);
 
 bool IsCutName(std::string_view name);
 

@@ -139,12 +139,13 @@ RunningThread FindRunningThread(int rootFd, std::string_view pidName, SmallFileR
             continue;
         }
         const ProcessPath thread{pidName, "task", tidName};
-        const FileReading stat =
+        const FileReading reading =
             reader.ReadOnePiece(rootFd, ProcessPath{thread.view(), "stat"}.c_str());
-        if (IsShortage(stat.error)) {
-            return {std::nullopt, stat.error};
+        if (IsShortage(reading.error)) {
+            return {std::nullopt, reading.error};
         }
-        if (!stat.Failed() && !HasThreadEnded(stat.text)) {
+        const auto stat = reading.Failed() ? std::nullopt : ParseStat(reading.text);
+        if (stat && !HasThreadEnded(*stat)) {
             return {thread};
         }
     }
@@ -153,10 +154,10 @@ RunningThread FindRunningThread(int rootFd, std::string_view pidName, SmallFileR
 
 // A process whose first thread ended while others run has no executable or command line left
 // of its own; its running threads still have both.
-Completion CompleteCutNameOfProcess(int rootFd, std::string_view pidName, std::string_view stat,
-                                    std::string_view cutName,
+Completion CompleteCutNameOfProcess(int rootFd, std::string_view pidName, const StatLine& stat,
                                     std::array<char, PATH_MAX>& linkBuffer,
                                     SmallFileReader& reader) {
+    const std::string_view cutName = stat.name;
     if (!HasThreadEnded(stat)) {
         return CompleteCutName(rootFd, pidName, cutName, linkBuffer, reader);
     }
@@ -195,19 +196,19 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
             continue;
         }
         const ProcessPath statPath{pidName, "stat"};
-        const FileReading stat = statReader.ReadOnePiece(rootFd, statPath.c_str());
-        if (IsShortage(stat.error)) {
+        const FileReading reading = statReader.ReadOnePiece(rootFd, statPath.c_str());
+        if (IsShortage(reading.error)) {
             return false;
         }
-        const auto statName = stat.Failed() ? std::nullopt : ParseStatName(stat.text);
-        if (!statName || HasEnded(stat.text)) {
+        const auto stat = reading.Failed() ? std::nullopt : ParseStat(reading.text);
+        if (!stat || HasEnded(*stat)) {
             continue;
         }
-        std::string_view name = *statName;
+        std::string_view name = stat->name;
         if (IsCutName(name)) {
             // The cut name lives in the stat reader's buffer, so completing it has its own.
-            const Completion completed = CompleteCutNameOfProcess(rootFd, pidName, stat.text, name,
-                                                                  linkBuffer, completionReader);
+            const Completion completed =
+                CompleteCutNameOfProcess(rootFd, pidName, *stat, linkBuffer, completionReader);
             if (IsShortage(completed.error)) {
                 return false;
             }
@@ -217,6 +218,10 @@ bool ProcWalk::EnumerateProcesses(platform::ProcessVisitor& visitor) {
             return true;
         }
     }
+}
+
+std::string_view ProcWalk::CutName(std::string_view name) const {
+    return name.size() > kCutNameLength ? name.substr(0, kCutNameLength) : std::string_view{};
 }
 
 void ProcWalk::CaselessKeyBeyondAscii(std::string_view name, std::string& key) const {

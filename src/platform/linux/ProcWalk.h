@@ -22,6 +22,9 @@ public:
     void ReleaseProcessLibraries() override {}
     // False only when the root itself cannot be opened or read.
     bool EnumerateProcesses(platform::ProcessVisitor& visitor) override;
+    // The command name as the kernel keeps it, and as ps -e and pgrep show it: a name longer
+    // than that was completed from its first 15 bytes.
+    std::string_view CutName(std::string_view name) const override;
 
 protected:
     // Command names are bytes, nearly always UTF-8: letters of every script fold alike.

@@ -1,6 +1,9 @@
 #include "platform/linux/LinuxWorkstation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -23,15 +26,57 @@ TEST(LinuxWorkstation, ComputerNameIsTheVariableWhenSetElseTheHostName) {
     EXPECT_EQ(workstation.ComputerName(), host);
 }
 
-TEST(LinuxWorkstation, TickCountIsMonotonicMillisecondsCutTo32Bits) {
-    LinuxWorkstation workstation;
+std::uint32_t Milliseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto expected =
-        static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-                                   static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
-    // Both readings are a few microseconds apart; a difference is taken modulo 2^32.
-    EXPECT_LT(workstation.GetTickCount() - expected, 1000U);
+    clock_gettime(clock, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
+}
+
+// Both readings are a few microseconds apart; a difference is taken modulo 2^32.
+bool IsTickCountOf(clockid_t clock) {
+    const std::uint32_t expected = Milliseconds(clock);
+    return LinuxWorkstation().GetTickCount() - expected < 1000U;
+}
+
+TEST(LinuxWorkstation, TickCountIsBootTimeMillisecondsCutTo32Bits) {
+    EXPECT_TRUE(IsTickCountOf(CLOCK_BOOTTIME));
+}
+
+// As the tick count of Windows, it goes on while the machine sleeps. A time namespace whose
+// boot-time clock is a day ahead of its monotonic one stands for a day of suspend.
+TEST(LinuxWorkstation, TickCountGoesOnThroughSuspend) {
+    constexpr int kNoNamespace = 77;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char offset[] = "boottime 86400 0\n";
+        const int offsets = unshare(CLONE_NEWUSER | CLONE_NEWTIME) == 0
+                                ? open("/proc/self/timens_offsets", O_WRONLY | O_CLOEXEC)
+                                : -1;
+        if (offsets < 0 || write(offsets, offset, sizeof offset - 1) < 0) {
+            _exit(kNoNamespace);
+        }
+        close(offsets);
+        // Only the children of the process that made it live in the new namespace.
+        const pid_t inside = fork();
+        if (inside == 0) {
+            const bool suspendCounted =
+                Milliseconds(CLOCK_BOOTTIME) - Milliseconds(CLOCK_MONOTONIC) > 86'000'000U;
+            _exit(suspendCounted && IsTickCountOf(CLOCK_BOOTTIME) ? 0 : 1);
+        }
+        int status = 0;
+        _exit(inside > 0 && waitpid(inside, &status, 0) == inside && WIFEXITED(status)
+                  ? WEXITSTATUS(status)
+                  : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace) {
+        GTEST_SKIP() << "no time namespace of our own (kernel 5.6 and user namespaces needed)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Whatever the zone: a "right/" zone file counts leap seconds, which the count of seconds since

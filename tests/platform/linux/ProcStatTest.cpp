@@ -17,7 +17,7 @@ struct Case {
     std::optional<std::string_view> expected;
 };
 
-TEST(ParseStatName, TakesEverythingUpToTheLastClosingParenthesis) {
+TEST(ParseStat, TakesEverythingUpToTheLastClosingParenthesis) {
     const Case cases[] = {
         {"1 (systemd) S 0 1 1 0 -1 4194560", "systemd"},
         {"42 (a) b) S 1 42", "a) b"},
@@ -31,15 +31,17 @@ TEST(ParseStatName, TakesEverythingUpToTheLastClosingParenthesis) {
         {"42 (nul\0inside) S 1"sv, "nul\0inside"sv},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParseStatName(c.input), c.expected) << c.input;
+        const auto line = ParseStat(c.input);
+        ASSERT_TRUE(line) << c.input;
+        EXPECT_EQ(line->name, c.expected) << c.input;
     }
 }
 
-TEST(ParseStatName, RejectsLinesOfAnotherShape) {
+TEST(ParseStat, RejectsLinesOfAnotherShape) {
     for (const std::string_view line :
          {""sv, "42"sv, "42 (bash"sv, "42 bash) S"sv, "(bash) S 1"sv, "abc (bash) S"sv,
           "42(bash) S"sv, " 42 (bash) S"sv, "42 )( S"sv}) {
-        EXPECT_EQ(ParseStatName(line), std::nullopt) << line;
+        EXPECT_FALSE(ParseStat(line)) << line;
     }
 }
 
@@ -69,10 +71,13 @@ TEST(HasEnded, ZombiesAndDeadTasksHaveEndedOtherStatesHaveNot) {
         {"42 (sleep) ", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HasEnded(c.line), c.ended) << c.line;
+        const auto line = ParseStat(c.line);
+        ASSERT_TRUE(line) << c.line;
+        EXPECT_EQ(HasEnded(*line), c.ended) << c.line;
     }
     for (const std::string_view running : {"R", "S", "D", "T", "t", "I", "P", "W", "K"}) {
-        EXPECT_FALSE(HasEnded(StatLine("sleep", running, "1"))) << running;
+        const std::string line = StatLine("sleep", running, "1");
+        EXPECT_FALSE(HasEnded(*ParseStat(line))) << running;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/CommandLineHelp.h"
 #include "shell/WatchApp.h"
 #include "shell/WatchDlgTemplate.h"
+#include "text/EscapedText.h"
 #include "ui/BoxText.h"
 
 #include <windows.h>
@@ -160,8 +161,9 @@ TEST_F(ProgramTest, EachSystemVersionTakesItsWalkAndLogsAHelpersStartAndStop) {
         ASSERT_TRUE(program);
 
         ChildProcess helper(helperPath, {});
+        // A path's backslashes are written escaped, as in every name.
         const std::string instance =
-            "\t" + Lower(watched) + " (" + std::to_string(helper.Pid()) + ")\t";
+            "\t" + Lower(text::EscapedText(watched)) + " (" + std::to_string(helper.Pid()) + ")\t";
         ASSERT_TRUE(Eventually([&] { return Count(Lower(out.Text()), instance) == 1; }))
             << out.Text() << err.Text();
         helper.Terminate();
