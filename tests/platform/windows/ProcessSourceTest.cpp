@@ -72,7 +72,9 @@ PrintedSnapshot RunPrinter(const std::string& program, std::vector<std::string> 
     ChildProcess::Options options;
     options.output = &output;
     ChildProcess printer(TestProgramsFolder() + program, arguments, options);
-    EXPECT_TRUE(printer.WaitForExit(std::chrono::seconds(20)).has_value());
+    // Only a printer that hangs uses this up: twenty walks of a busy machine's processes under
+    // Wine took more than 20 s while the other tests ran.
+    EXPECT_TRUE(printer.WaitForExit(std::chrono::seconds(120)).has_value());
     PrintedSnapshot printed;
     std::istringstream lines(output.WaitForEnd(std::chrono::seconds(10)) ? output.Text() : "");
     std::string line;
