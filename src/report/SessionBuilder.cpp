@@ -179,6 +179,7 @@ SessionBuilder::Instance& SessionBuilder::Unseen(MonitorIndex monitor, const Key
     Instance& instance = instances[key];
     instance = Instance{};
     instance.program = entry.program;
+    instance.user = entry.user;
     instance.start = entry.time - static_cast<Seconds>(entry.runSeconds);
     instance.lastSeen = instance.start;
     instance.seenBy.push_back(monitor);
@@ -201,6 +202,7 @@ void SessionBuilder::Stop(MonitorIndex monitor, const Key& key, const Entry& ent
         return;
     }
     const Seconds end = LastSighting(instance, monitor, entry);
+    instance.user = instance.user == kNoName ? entry.user : instance.user;
     instance.stoppedAt = std::max(instance.stoppedAt.value_or(end), end);
     instance.stopOrigin = entry.origin;
     Leave(instance, monitor);
@@ -229,6 +231,7 @@ void SessionBuilder::Unwatched(MonitorIndex monitor, const Key& key, const Entry
     }
     Instance& instance = found != instances.end() ? found->second : Unseen(monitor, key, entry);
     instance.lastSeen = std::max(instance.lastSeen, LastSighting(instance, monitor, entry));
+    instance.user = instance.user == kNoName ? entry.user : instance.user;
     Leave(instance, monitor);
     if (instance.watchers.empty() && instance.stoppedAt) {
         Close(key, instance);
