@@ -32,8 +32,9 @@ public:
 
     bool Passes(std::string_view name, NameId& id) {
         id = table.Intern(name);
-        if (id == passes.size()) {
-            passes.push_back(filter.Passes(name));
+        // The table may hold names that an earlier reading interned.
+        while (passes.size() <= id) {
+            passes.push_back(filter.Passes(table.Name(static_cast<NameId>(passes.size()))));
         }
         return passes[id];
     }
@@ -43,8 +44,6 @@ private:
     NameTable& table;
     std::vector<bool> passes;
 };
-
-enum class EntryUse { Kept, Filtered, Unusable };
 
 void ReadOrigin(sd_journal* journal, std::uint64_t realtime, EntryOrigin& origin) {
     sd_id128_t boot{};
@@ -84,20 +83,28 @@ void TakeField(std::string_view field, NameSide& computers, NameSide& programs,
     }
 }
 
-EntryUse ReadEntry(sd_journal* journal, NameSide& computers, NameSide& programs, Event& event) {
+// Reads the entry the journal stands at; fieldsHash tells entries with the same fields apart
+// from others, as the journal itself does when it meets one entry in two files.
+EntryUse ReadEntry(sd_journal* journal, NameSide& computers, NameSide& programs, Event& event,
+                   std::uint64_t& fieldsHash) {
     EntryFieldValues values;
     const void* data = nullptr;
     std::size_t length = 0;
+    fieldsHash = 0;
     sd_journal_restart_data(journal);
     while (sd_journal_enumerate_data(journal, &data, &length) > 0) {
-        TakeField({static_cast<const char*>(data), length}, computers, programs, values, event);
+        const std::string_view field(static_cast<const char*>(data), length);
+        fieldsHash ^= std::hash<std::string_view>{}(field);
+        TakeField(field, computers, programs, values, event);
     }
     std::uint64_t realtime = 0;
-    if (!values.kind || !values.pid || !values.hasProgram || !values.hasComputer ||
-        sd_journal_get_realtime_usec(journal, &realtime) < 0) {
+    if (sd_journal_get_realtime_usec(journal, &realtime) < 0) {
         return EntryUse::Unusable;
     }
     ReadOrigin(journal, realtime, event.origin);
+    if (!values.kind || !values.pid || !values.hasProgram || !values.hasComputer) {
+        return EntryUse::Unusable;
+    }
     event.isStart = *values.kind == EventKind::Start;
     event.pid = *values.pid;
     event.time = static_cast<Seconds>(realtime / 1000000);
@@ -147,8 +154,8 @@ std::optional<JournalReader> JournalReader::Open(const JournalChoice& choice, st
     return reader;
 }
 
-ReadCounts JournalReader::Read(const NameFilter& computerFilter, const NameFilter& programFilter,
-                               NameTable& computers, NameTable& programs, const EventSink& events,
+int JournalReader::ReadEntries(const NameFilter& computerFilter, const NameFilter& programFilter,
+                               NameTable& computers, NameTable& programs, const EntrySink& entries,
                                const ProgressSink& progress) {
     sd_journal* const j = journal.get();
     std::uint64_t first = 0;
@@ -157,26 +164,38 @@ ReadCounts JournalReader::Read(const NameFilter& computerFilter, const NameFilte
     const double span = last > first ? static_cast<double>(last - first) : 1.0;
     NameSide computerSide(computerFilter, computers);
     NameSide programSide(programFilter, programs);
-    ReadCounts counts;
+    std::size_t read = 0;
     sd_journal_seek_head(j);
     int next = 0;
     while ((next = sd_journal_next(j)) > 0) {
-        ++counts.entries;
-        Event event;
-        const EntryUse use = ReadEntry(j, computerSide, programSide, event);
-        counts.unusable += use == EntryUse::Unusable ? 1 : 0;
-        if (use == EntryUse::Kept) {
-            events(event);
-        }
-        if (counts.entries % kProgressEvery == 0) {
+        JournalEntry entry;
+        entry.use = ReadEntry(j, computerSide, programSide, entry.event, entry.fieldsHash);
+        entries(entry);
+        if (++read % kProgressEvery == 0) {
             std::uint64_t reached = first;
             sd_journal_get_realtime_usec(j, &reached);
-            progress(static_cast<double>(reached - std::min(reached, first)) / span,
-                     counts.entries);
+            progress(static_cast<double>(reached - std::min(reached, first)) / span, read);
         }
     }
-    counts.failure = next < 0 ? next : 0;
+    return next < 0 ? next : 0;
+}
+
+ReadCounts JournalReader::Read(const NameFilter& computerFilter, const NameFilter& programFilter,
+                               NameTable& computers, NameTable& programs, const EventSink& events,
+                               const ProgressSink& progress) {
+    ReadCounts counts;
+    counts.failure = ReadEntries(
+        computerFilter, programFilter, computers, programs,
+        [&](const JournalEntry& entry) { counts.Count(entry, events); }, progress);
     return counts;
+}
+
+void ReadCounts::Count(const JournalEntry& entry, const JournalReader::EventSink& events) {
+    ++entries;
+    unusable += entry.use == EntryUse::Unusable ? 1 : 0;
+    if (entry.use == EntryUse::Kept) {
+        events(entry.event);
+    }
 }
 
 }  // namespace tarnweld::report

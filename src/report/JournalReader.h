@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,10 +22,23 @@ struct JournalChoice {
     std::vector<std::string> files;
 };
 
+enum class EntryUse { Kept, Filtered, Unusable };
+
+// One entry of the monitor as read: the event (its origin also when it cannot be used), whether
+// it is used, and a hash of all its fields.
+struct JournalEntry {
+    EntryUse use = EntryUse::Unusable;
+    std::uint64_t fieldsHash = 0;
+    Event event;
+};
+
 struct ReadCounts {
     std::size_t entries = 0;
     std::size_t unusable = 0;
     int failure = 0;  // the error that ended the reading early, as a negative errno
+
+    // Counts the entry, and hands it to events when it is used.
+    void Count(const JournalEntry& entry, const std::function<void(const Event&)>& events);
 };
 
 // The monitor's start and stop entries, read through the journal's own library: only its
@@ -42,6 +56,13 @@ public:
     // used go to events, names interned in the tables.
     ReadCounts Read(const NameFilter& computerFilter, const NameFilter& programFilter,
                     NameTable& computers, NameTable& programs, const EventSink& events,
+                    const ProgressSink& progress);
+
+    // Every entry, used or not, to entries; the error that ended the reading early as a
+    // negative errno, else 0.
+    using EntrySink = std::function<void(const JournalEntry&)>;
+    int ReadEntries(const NameFilter& computerFilter, const NameFilter& programFilter,
+                    NameTable& computers, NameTable& programs, const EntrySink& entries,
                     const ProgressSink& progress);
 
 private:

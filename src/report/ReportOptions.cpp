@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace tarnweld::report {
 namespace {
@@ -63,7 +64,7 @@ private:
 bool IsValued(std::string_view option) {
     const std::string_view name = option.substr(0, option.find('='));
     for (const std::string_view valued : {"-D", "--directory", "--file", "--since", "--until",
-                                          "--computer", "--program", "--by", "--html"}) {
+                                          "--computer", "--program", "--by", "--html", "--jobs"}) {
         if (name == valued) {
             return true;
         }
@@ -71,9 +72,31 @@ bool IsValued(std::string_view option) {
     return false;
 }
 
-// An option that takes a value; false when the value is wrong.
-bool TakeValued(std::string_view option, std::string value, ReportOptions& options) {
-    if (option == "-D" || option == "--directory") {
+// A count of processes: decimal digits, at most a thousand.
+std::optional<unsigned> ParseJobs(std::string_view text) {
+    constexpr unsigned kMostJobs = 1000;
+    unsigned jobs = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+        if (jobs > kMostJobs) {
+            return std::nullopt;
+        }
+    }
+    return text.empty() ? std::nullopt : std::optional(jobs);
+}
+
+// An option that takes a value; the reason when the value is wrong.
+std::optional<std::string> TakeValued(std::string_view option, std::string value,
+                                      ReportOptions& options) {
+    if (option == "--jobs") {
+        options.jobs = ParseJobs(value);
+        if (!options.jobs) {
+            return "--jobs takes a number from 0 to 1000: " + value;
+        }
+    } else if (option == "-D" || option == "--directory") {
         options.journals.directory = std::move(value);
     } else if (option == "--file") {
         options.journals.files.push_back(std::move(value));
@@ -90,11 +113,11 @@ bool TakeValued(std::string_view option, std::string value, ReportOptions& optio
     } else {
         const auto fields = ParseGroupBy(value);
         if (!fields) {
-            return false;
+            return "--by takes computer, program and day, each at most once: " + value;
         }
         options.groupBy = *fields;
     }
-    return true;
+    return std::nullopt;
 }
 
 bool TakeFlag(std::string_view option, ReportOptions& options) {
@@ -128,8 +151,8 @@ std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arg
                 error = std::string(option) + " needs a value";
                 return std::nullopt;
             }
-            if (!TakeValued(option, *value, options)) {
-                error = "--by takes computer, program and day, each at most once: " + *value;
+            if (auto wrong = TakeValued(option, *value, options)) {
+                error = std::move(*wrong);
                 return std::nullopt;
             }
         } else if (!TakeFlag(option, options)) {
@@ -163,6 +186,8 @@ std::string ReportUsage() {
            "      --csv             CSV (RFC 4180) instead of a table\n"
            "      --json            one JSON document instead of a table\n"
            "      --html FILE       also write a page with the tables and a timeline\n"
+           "      --jobs N          read -D and --file in N processes (default: one for\n"
+           "                        each processor; 0: every file through one handle)\n"
            "  -h, --help            show this help\n";
 }
 

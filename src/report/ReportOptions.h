@@ -24,6 +24,8 @@ struct ReportOptions {
     bool listSessions = false;
     OutputFormat format = OutputFormat::Table;
     std::optional<std::string> htmlFile;
+    // Reading processes for -D and --file; 0 reads every file through one handle here.
+    std::optional<unsigned> jobs;
     bool help = false;
 };
 

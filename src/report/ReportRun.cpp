@@ -12,6 +12,8 @@
 
 #include "report/HtmlPage.h"
 #include "report/JournalReader.h"
+#include "report/JournalSources.h"
+#include "report/ParallelReader.h"
 #include "report/Progress.h"
 #include "report/ReportOptions.h"
 #include "report/SessionBuilder.h"
@@ -89,6 +91,40 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(file);
 }
 
+// The journals the options name, read through one handle in this process (the journal of this
+// user, or --jobs 0) or file by file in reading processes.
+std::optional<ReadCounts> ReadJournals(const ReportOptions& options, NameTable& computers,
+                                       NameTable& programs, const JournalReader::EventSink& events,
+                                       std::string& error) {
+    const JournalChoice& journals = options.journals;
+    const NameFilter computerFilter(options.computers);
+    const NameFilter programFilter(options.programs);
+    Progress progress(isatty(STDERR_FILENO) == 1);
+    const auto show = [&](double done, std::size_t entries) { progress.Show(done, entries); };
+    std::optional<ReadCounts> counts;
+    if ((journals.directory || !journals.files.empty()) && options.jobs.value_or(1) > 0) {
+        auto sources = JournalSources(journals, error);
+        if (!sources) {
+            return std::nullopt;
+        }
+        ParallelReader reader(std::move(*sources), options.jobs.value_or(ProcessorCount()));
+        counts =
+            reader.Read(computerFilter, programFilter, computers, programs, events, show, error);
+    } else {
+        auto reader = JournalReader::Open(journals, error);
+        if (!reader) {
+            error = "cannot open " + JournalsNamed(journals) + ": " + error;
+            return std::nullopt;
+        }
+        counts = reader->Read(computerFilter, programFilter, computers, programs, events, show);
+    }
+    if (counts && counts->failure < 0) {
+        error = "reading the journal failed: " + std::string(std::strerror(-counts->failure));
+        return std::nullopt;
+    }
+    return counts;
+}
+
 }  // namespace
 
 int ReportRun(std::span<const std::string> arguments) {
@@ -105,11 +141,6 @@ int ReportRun(std::span<const std::string> arguments) {
     if (!window) {
         return Fail(error, kUsageError);
     }
-    auto reader = JournalReader::Open(options->journals, error);
-    if (!reader) {
-        return Fail("cannot open " + JournalsNamed(options->journals) + ": " + error, EXIT_FAILURE);
-    }
-
     NameTable computers;
     NameTable programs;
     UsageTable usage(options->groupBy, zone);
@@ -121,19 +152,12 @@ int ReportRun(std::span<const std::string> arguments) {
             sessions.push_back(session);
         }
     });
-    ReadCounts counts;
-    {
-        Progress progress(isatty(STDERR_FILENO) == 1);
-        counts = reader->Read(
-            NameFilter(options->computers), NameFilter(options->programs), computers, programs,
-            [&](const Event& event) { builder.Add(event); },
-            [&](double done, std::size_t entries) { progress.Show(done, entries); });
-        builder.Finish();
+    const auto counts = ReadJournals(
+        *options, computers, programs, [&](const Event& event) { builder.Add(event); }, error);
+    if (!counts) {
+        return Fail(error, EXIT_FAILURE);
     }
-    if (counts.failure < 0) {
-        return Fail("reading the journal failed: " + std::string(std::strerror(-counts.failure)),
-                    EXIT_FAILURE);
-    }
+    builder.Finish();
     std::sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) {
         return std::tie(a.start, a.computer, a.program, a.pid) <
                std::tie(b.start, b.computer, b.program, b.pid);
@@ -149,7 +173,7 @@ int ReportRun(std::span<const std::string> arguments) {
                       std::move(sessions),
                       computers,
                       programs,
-                      counts,
+                      *counts,
                       builder.Duplicates()};
     if (options->htmlFile && !WriteFile(*options->htmlFile, HtmlPage(report))) {
         return Fail("cannot write " + *options->htmlFile, EXIT_FAILURE);

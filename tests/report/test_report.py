@@ -158,6 +158,41 @@ class Report(unittest.TestCase):
                 self.assertEqual(document["unusableEntries"], unusable)
                 self.assertEqual(document["duplicateEntries"], duplicates)
 
+    def test_file_by_file_reading_gives_the_same_answers(self):
+        """Every fixture, its entries spread over files as a collector keeps them (a file for
+        each computer, each cut in two where sessions are open, a copy of one file, the first
+        entries again in a file of their own), answers
+        the same read file by file in one or several processes as read through one handle."""
+        for name, (entries, arguments, *_) in CASES.items():
+            with self.subTest(name):
+                if "--until" not in arguments:
+                    arguments = arguments + ["--until", "2026-03-03"]
+                by_computer = {}
+                for data in entries:
+                    computer = re.search(rb"TARNWELD_COMPUTER\n.{8}([^\n]*)", data, re.S)
+                    by_computer.setdefault(computer.group(1) if computer else b"", []).append(data)
+                files = []
+                for number, part in enumerate(by_computer.values()):
+                    half = (len(part) + 1) // 2
+                    files.append(self.journal(part[:half], "%d-a" % number))
+                    if part[half:]:
+                        files.append(self.journal(part[half:], "%d-b" % number))
+                # The same file twice, and the same entries in a file of their own.
+                copy = os.path.join(self.folder, "copy.journal")
+                shutil.copyfile(files[0], copy)
+                files.append(copy)
+                files.append(self.journal(entries[:2], "again"))
+                answers = {jobs: self.report(files, "--json", "--sessions", "--jobs", jobs,
+                                             *arguments).stdout
+                           for jobs in ("0", "1", "3")}
+                self.assertEqual(answers["1"], answers["0"])
+                self.assertEqual(answers["3"], answers["0"])
+                folder = self.report([], "-D", self.folder, "--json", "--sessions",
+                                     *arguments).stdout
+                self.assertEqual(folder, answers["0"])
+                for path in files:
+                    os.remove(path)
+
     def test_a_file_given_twice_counts_once(self):
         path = self.journal(CASES["pid reused after its stop: two sessions"][0])
         document = json.loads(self.report([path, path], "--json").stdout)
