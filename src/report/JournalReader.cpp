@@ -16,6 +16,25 @@ namespace {
 using namespace events;
 
 constexpr std::size_t kProgressEvery = 4096;
+constexpr std::string_view kFieldPrefix = "TARNWELD_";
+
+// A quick hash of a field's bytes, eight at a time: entries that differ in any field differ in
+// the exclusive or of their fields' hashes, but for a chance that no entry meets by accident.
+std::uint64_t FieldHash(std::string_view field) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = field.size() * kMultiplier;
+    std::size_t at = 0;
+    for (; at + 8 <= field.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, field.data() + at, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, field.data() + at, field.size() - at);
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 32);
+}
 
 std::string Match(std::string_view event) {
     std::string match(kEventField);
@@ -31,7 +50,13 @@ public:
     NameSide(const NameFilter& wanted, NameTable& names) : filter(wanted), table(names) {}
 
     bool Passes(std::string_view name, NameId& id) {
+        // A source's entries mostly name the computer of the one before.
+        if (last < passes.size() && table.Name(last) == name) {
+            id = last;
+            return passes[id];
+        }
         id = table.Intern(name);
+        last = id;
         // The table may hold names that an earlier reading interned.
         while (passes.size() <= id) {
             passes.push_back(filter.Passes(table.Name(static_cast<NameId>(passes.size()))));
@@ -43,6 +68,7 @@ private:
     const NameFilter& filter;
     NameTable& table;
     std::vector<bool> passes;
+    NameId last = 0;
 };
 
 void ReadOrigin(sd_journal* journal, std::uint64_t realtime, EntryOrigin& origin) {
@@ -68,6 +94,9 @@ struct EntryFieldValues {
 
 void TakeField(std::string_view field, NameSide& computers, NameSide& programs,
                EntryFieldValues& values, Event& event) {
+    if (!field.starts_with(kFieldPrefix)) {
+        return;
+    }
     if (const auto kind = FieldValue(field, kEventField)) {
         values.kind = ParseEventKind(*kind);
     } else if (const auto pid = FieldValue(field, kPidField)) {
@@ -94,7 +123,7 @@ EntryUse ReadEntry(sd_journal* journal, NameSide& computers, NameSide& programs,
     sd_journal_restart_data(journal);
     while (sd_journal_enumerate_data(journal, &data, &length) > 0) {
         const std::string_view field(static_cast<const char*>(data), length);
-        fieldsHash ^= std::hash<std::string_view>{}(field);
+        fieldsHash ^= FieldHash(field);
         TakeField(field, computers, programs, values, event);
     }
     std::uint64_t realtime = 0;

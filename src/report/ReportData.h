@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "report/Figures.h"
@@ -26,6 +27,8 @@ struct ReportData {
     const NameTable& programs;
     ReadCounts counts;
     std::size_t duplicates = 0;
+    // The command line that lists the sessions as CSV, for a page that leaves them out.
+    std::vector<std::string> sessionsCommand;
 };
 
 }  // namespace tarnweld::report

@@ -167,6 +167,27 @@ std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arg
     return options;
 }
 
+std::vector<std::string> SessionsCommand(std::span<const std::string> arguments) {
+    std::vector<std::string> command;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        const std::string_view name = argument.substr(0, argument.find('='));
+        const bool takesNext = i > 0 && IsValued(argument) && name == argument;
+        if (name == "--html" || argument == "--csv" || argument == "--json" ||
+            argument == "--sessions") {
+            i += takesNext ? 1 : 0;
+            continue;
+        }
+        command.emplace_back(argument);
+        if (takesNext && i + 1 < arguments.size()) {
+            command.push_back(arguments[++i]);
+        }
+    }
+    command.emplace_back("--sessions");
+    command.emplace_back("--csv");
+    return command;
+}
+
 std::string ReportUsage() {
     return "Usage: tarnweld-report [OPTION]...\n"
            "Sums up the starts and stops that tarnweld logged to the journal: sessions, run\n"

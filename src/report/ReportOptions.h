@@ -34,6 +34,9 @@ struct ReportOptions {
 std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arguments,
                                                 std::string& error);
 
+// The command line of arguments (the program's name first) that lists the same sessions as CSV.
+std::vector<std::string> SessionsCommand(std::span<const std::string> arguments);
+
 // What --help prints.
 std::string ReportUsage();
 

@@ -174,7 +174,8 @@ int ReportRun(std::span<const std::string> arguments) {
                       computers,
                       programs,
                       *counts,
-                      builder.Duplicates()};
+                      builder.Duplicates(),
+                      SessionsCommand(arguments)};
     if (options->htmlFile && !WriteFile(*options->htmlFile, HtmlPage(report))) {
         return Fail("cannot write " + *options->htmlFile, EXIT_FAILURE);
     }
