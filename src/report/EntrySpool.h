@@ -6,15 +6,24 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "report/JournalReader.h"
 
 namespace tarnweld::report {
 
+// An entry as a reading process met it, read back from its spool.
+struct SpooledEntry {
+    EntryFate fate = EntryFate::Used;
+    EntryOrigin origin;
+    std::uint64_t fieldsHash = 0;
+    std::string distrust;
+    Entry entry;  // when used
+};
+
 // A temporary file, gone from the folder as soon as it is made, that a reading process fills
-// with entries and records and that the process which merges them reads back. It lives on disk
-// rather than in memory, so that a million entries cost the merging process a few buffers.
+// with the entries it meets and a record of what it read, and that the process which merges
+// them reads back. It lives on disk rather than in memory, so that a million entries cost the
+// merging process a few buffers.
 class EntrySpool {
 public:
     // In TMPDIR, or /tmp; nullopt and the reason in error when none can be made.
@@ -23,11 +32,9 @@ public:
     EntrySpool& operator=(EntrySpool&&) = delete;
     ~EntrySpool();
 
-    int Descriptor() const { return descriptor; }
-
     // Appends, through a buffer; false when the file cannot take it.
     bool Append(const void* data, std::size_t size);
-    bool AppendEntry(const JournalEntry& entry) { return Append(&entry, sizeof entry); }
+    bool AppendEntry(const EntryMet& met);
     bool Flush();
     off_t Written() const { return written + static_cast<off_t>(pending.size()); }
 
@@ -46,17 +53,19 @@ private:
 // The entries of one stretch of a spool, read back in order a few at a time.
 class SpoolCursor {
 public:
-    SpoolCursor(const EntrySpool& spool, off_t offset, std::uint64_t entries);
+    SpoolCursor(const EntrySpool& spool, off_t offset, off_t end);
 
     // The next entry, or false at the end; false with Failed() when the file cannot be read.
-    bool Next(JournalEntry& entry);
+    bool Next(SpooledEntry& entry);
     bool Failed() const { return failed; }
 
 private:
+    bool Fill(std::size_t needed);
+
     const EntrySpool* spool;
     off_t next;
-    std::uint64_t left;
-    std::vector<JournalEntry> buffer;
+    off_t end;
+    std::string buffer;
     std::size_t at = 0;
     bool failed = false;
 };

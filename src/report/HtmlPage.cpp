@@ -17,6 +17,8 @@ namespace tarnweld::report {
 namespace {
 
 constexpr int kLabelWidth = 220;
+// As many characters as the label column holds at the page's 12 px.
+constexpr std::size_t kLabelCharacters = 30;
 constexpr int kPlotWidth = 960;
 constexpr int kRowHeight = 24;
 constexpr int kBarHeight = 14;
@@ -73,18 +75,18 @@ std::string Html(std::string_view text) {
     return escaped;
 }
 
-std::string HtmlTable(const ReportData& report, const std::vector<CellRow>& rows, bool sessionCells,
-                      std::string_view tableClass) {
+std::string HtmlTable(const ReportData& report, CellTable table, std::string_view tableClass) {
+    const std::vector<CellRow> rows = ReportCells(report, table, CellStyle::People);
     std::string html = "<table class=\"" + std::string(tableClass) + "\">\n<tr>";
     for (const std::string& heading : rows.front()) {
         html += "<th>" + Html(heading) + "</th>";
     }
     html += "</tr>\n";
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        const bool total = !sessionCells && r + 1 == rows.size();
+        const bool total = table == CellTable::Figures && r + 1 == rows.size();
         html += total ? "<tr class=\"total\">" : "<tr>";
         for (std::size_t column = 0; column < rows[r].size(); ++column) {
-            html += IsNumberColumn(report, sessionCells, column) ? "<td class=\"number\">" : "<td>";
+            html += IsNumberColumn(report, table, column) ? "<td class=\"number\">" : "<td>";
             html += Html(rows[r][column]) + "</td>";
         }
         html += "</tr>\n";
@@ -153,15 +155,35 @@ private:
 using RowKey = std::tuple<std::string, std::string, NameId, NameId>;
 
 RowKey RowOf(const ReportData& report, const Session& session) {
-    return {report.computers.Name(session.computer), report.programs.Name(session.program),
-            session.computer, session.program};
+    return {report.names.computers.Name(session.computer),
+            report.names.programs.Name(session.program), session.computer, session.program};
+}
+
+// A label too long for its column is cut short, the whole of it in its tooltip, and clipped at
+// the column's edge whatever the font's widths.
+std::string CutLabel(const std::string& label) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < label.size(); ++at) {
+        if ((static_cast<unsigned char>(label[at]) & 0xC0U) != 0x80U &&
+            ++characters > kLabelCharacters) {
+            return label.substr(0, at) + "\u2026";
+        }
+    }
+    return label;
 }
 
 std::string RowLabel(const RowKey& key, int top, int height) {
     const std::string label =
         text::EscapedText(std::get<0>(key)) + " \u00b7 " + text::EscapedText(std::get<1>(key));
     return "<g class=\"timeline-row\"><text x=\"4\" y=\"" + std::to_string(top + height / 2 + 4) +
-           "\">" + Html(label) + "</text></g>\n";
+           "\" clip-path=\"url(#labels)\">" + Html(CutLabel(label)) + "<title>" + Html(label) +
+           "</title></text></g>\n";
+}
+
+std::string LabelClip(int height) {
+    return "<clipPath id=\"labels\"><rect x=\"0\" y=\"0\" width=\"" +
+           std::to_string(kLabelWidth - 8) + "\" height=\"" + std::to_string(height) +
+           "\"/></clipPath>";
 }
 
 TimeScale ScaleOf(const ReportData& report) {
@@ -194,7 +216,8 @@ public:
             "<defs><pattern id=\"open\" width=\"6\" height=\"6\" "
             "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
             "<rect width=\"6\" height=\"6\" fill=\"#fdba74\"/>"
-            "<rect width=\"3\" height=\"6\" fill=\"#c2410c\"/></pattern></defs>\n";
+            "<rect width=\"3\" height=\"6\" fill=\"#c2410c\"/></pattern>" +
+            LabelClip(height) + "</defs>\n";
         svg += scale.Axis(height);
         for (const auto& [key, row] : rows) {
             svg += RowLabel(key, RowTop(row), kRowHeight);
@@ -213,12 +236,13 @@ private:
         const double x = scale.X(session.start);
         const double width = std::max(2.0, scale.X(session.end) - x);
         const std::string title =
-            text::EscapedText(report.computers.Name(session.computer)) + " " +
-            text::EscapedText(report.programs.Name(session.program)) + " (" +
+            text::EscapedText(report.names.computers.Name(session.computer)) + " " +
+            text::EscapedText(report.names.programs.Name(session.program)) + " (" +
             std::to_string(session.pid) + "): " + report.zone.DateTimeText(session.start) + ", " +
-            HoursText(session.end - session.start) + (session.open ? ", open" : "");
-        return std::string("<rect class=\"session") + (session.open ? " open" : "") + "\" x=\"" +
-               std::to_string(x) + "\" y=\"" +
+            HoursText(session.end - session.start) +
+            (session.ending == SessionEnd::Stop ? "" : ", " + SessionEndName(session.ending));
+        return std::string("<rect class=\"session") + (session.IsOpen() ? " open" : "") +
+               "\" x=\"" + std::to_string(x) + "\" y=\"" +
                std::to_string(RowTop(row) + (kRowHeight - kBarHeight) / 2) + "\" width=\"" +
                std::to_string(width) + "\" height=\"" + std::to_string(kBarHeight) + "\"><title>" +
                Html(title) + "</title></rect>\n";
@@ -247,7 +271,8 @@ public:
             most = std::max(most, counts.back().peak);
         }
         const int height = kAxisHeight + static_cast<int>(spans.size()) * kCountRowHeight + 10;
-        std::string svg = TimeScale::SvgStart(height) + scale.Axis(height);
+        std::string svg = TimeScale::SvgStart(height) + "<defs>" + LabelClip(height) + "</defs>\n" +
+                          scale.Axis(height);
         int row = 0;
         for (const auto& [key, rowSpans] : spans) {
             const int top = kAxisHeight + row * kCountRowHeight;
@@ -366,7 +391,11 @@ std::string HtmlPage(const ReportData& report) {
     html += report.sessions.size() <= kMostSessionsShown
                 ? ". Hatched bars are sessions still open at the end.</p>\n"
                 : ".</p>\n";
-    html += HtmlTable(report, FigureCells(report, CellStyle::People), false, "figures");
+    html += HtmlTable(report, CellTable::Figures, "figures");
+    if (report.listUnused) {
+        html += "<h2>Watched but not used</h2>\n";
+        html += HtmlTable(report, CellTable::Unused, "unused");
+    }
     html += "<h2>Timeline</h2>\n";
     if (report.sessions.empty()) {
         html += "<p>No sessions.</p>\n";
@@ -381,7 +410,7 @@ std::string HtmlPage(const ReportData& report) {
     }
     html += "<h2>Sessions</h2>\n";
     if (report.sessions.size() <= kMostSessionsShown) {
-        html += HtmlTable(report, SessionCells(report, CellStyle::People), true, "sessions");
+        html += HtmlTable(report, CellTable::Sessions, "sessions");
     } else {
         std::string command;
         for (const std::string& word : report.sessionsCommand) {
@@ -391,6 +420,7 @@ std::string HtmlPage(const ReportData& report) {
                 " sessions are too many for a page; this command lists them: <code>" +
                 Html(command) + "</code></p>\n";
     }
+
     const std::string skipped = SkippedText(report);
     if (!skipped.empty()) {
         html += "<p class=\"skipped\">" + Html(skipped) + "</p>\n";

@@ -17,9 +17,10 @@ struct JournalSource {
     std::uint64_t bytes = 0;
 };
 
-// The journal files of a folder (its own and those of its machine-id folders, as the journal's
-// library finds them) or the files named, each read once however often it is named, grouped by
-// source; nullopt and the reason (with the file it concerns) in error when one cannot be read.
+// The journal files of a folder (as the journal's library finds them) or the files named, each
+// read once however often it is named, grouped by source; a file whose header cannot be read
+// is a source of its own, for its reader to say what is wrong with it. Nullopt and the reason in
+// error when the folder cannot be read.
 std::optional<std::vector<JournalSource>> JournalSources(const JournalChoice& choice,
                                                          std::string& error);
 

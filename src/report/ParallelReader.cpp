@@ -59,20 +59,19 @@ private:
     SharedProgress* shared = &fallback;
 };
 
-// The record a reading process leaves after its events: what it read, from which stretch of
-// its spool each source's events come, and the names its events refer to by number.
+// The record a reading process leaves after its entries: from which stretch of its spool each
+// source's entries come, what could not be read, and the names its entries refer to by number.
 struct Segment {
-    std::uint64_t source = 0;
     off_t offset = 0;
-    std::uint64_t entries = 0;
+    off_t end = 0;
 };
 
 struct WorkerRecord {
-    int failure = 0;
-    std::string error;
     std::vector<Segment> segments;
+    std::vector<SourceProblem> problems;
     std::vector<std::string> computers;
     std::vector<std::string> programs;
+    std::vector<std::string> users;
 };
 
 template <typename Value>
@@ -132,17 +131,21 @@ private:
     bool good = true;
 };
 
-std::string Record(int failure, const std::string& error, const std::vector<Segment>& segments,
-                   const NameTable& computers, const NameTable& programs) {
+std::string Record(const std::vector<Segment>& segments, const std::vector<SourceProblem>& problems,
+                   const ReportNames& names) {
     std::string out;
-    Put<std::int64_t>(out, failure);
-    PutText(out, error);
     Put<std::uint64_t>(out, segments.size());
     for (const Segment& segment : segments) {
         Put(out, segment);
     }
-    PutNames(out, computers);
-    PutNames(out, programs);
+    Put<std::uint64_t>(out, problems.size());
+    for (const SourceProblem& problem : problems) {
+        PutText(out, problem.source);
+        PutText(out, problem.reason);
+    }
+    PutNames(out, names.computers);
+    PutNames(out, names.programs);
+    PutNames(out, names.users);
     return out;
 }
 
@@ -160,48 +163,50 @@ std::optional<WorkerRecord> ReadRecord(const EntrySpool& spool) {
     }
     RecordReader reader(bytes);
     WorkerRecord record;
-    record.failure = static_cast<int>(reader.Get<std::int64_t>());
-    record.error = reader.GetText();
     for (auto count = reader.Get<std::uint64_t>(); reader.Good() && count > 0; --count) {
         record.segments.push_back(reader.Get<Segment>());
     }
+    for (auto count = reader.Get<std::uint64_t>(); reader.Good() && count > 0; --count) {
+        std::string source = reader.GetText();
+        record.problems.push_back({std::move(source), reader.GetText()});
+    }
     record.computers = reader.GetNames();
     record.programs = reader.GetNames();
+    record.users = reader.GetNames();
     return reader.Good() ? std::optional(std::move(record)) : std::nullopt;
 }
 
 std::string FilesNamed(const JournalSource& source) {
-    std::string named = source.files.size() == 1 ? "the journal file" : "the journal files";
+    std::string named;
     for (const std::string& file : source.files) {
-        named += ' ' + text::EscapedText(file);
+        named += (named.empty() ? "" : " ") + text::EscapedText(file);
     }
     return named;
 }
 
-struct Filters {
-    const NameFilter& computers;
-    const NameFilter& programs;
-};
-
-// One reading process's share: each of its sources through a handle of its own, the events
-// entries spooled, the record after them. False when the spool cannot take them.
+// One reading process's share: each of its sources through a handle of its own, every entry it
+// meets spooled, the record after them. False when the spool cannot take them.
 bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std::size_t>& share,
-               const Filters& filters, EntrySpool& spool, SharedProgress& shared,
+               const SenderTrust& senders, EntrySpool& spool, SharedProgress& shared,
                const std::function<void()>& tick) {
-    NameTable computers;
-    NameTable programs;
-    int failure = 0;
-    std::string error;
+    ReportNames names;
     std::vector<Segment> segments;
+    std::vector<SourceProblem> problems;
     bool written = true;
     for (const std::size_t index : share) {
         const JournalSource& source = sources[index];
-        auto reader = JournalReader::Open(JournalChoice{std::nullopt, source.files}, error);
+        std::string error;
+        auto reader =
+            JournalReader::Open(JournalChoice{std::nullopt, source.files}, senders, error);
+        Segment segment{spool.Written(), 0};
         if (!reader) {
-            error = "cannot open " + FilesNamed(source) + ": " + error;
-            break;
+            problems.push_back({FilesNamed(source), "cannot be opened: " + error});
+            segment.end = segment.offset;
+            segments.push_back(segment);
+            continue;
         }
-        Segment segment{index, spool.Written(), 0};
+        reader->SetMetSink(
+            [&](const EntryMet& met) { written = spool.AppendEntry(met) && written; });
         std::uint64_t entriesShown = 0;
         std::uint64_t bytesShown = 0;
         const auto show = [&](double done, std::size_t entries) {
@@ -212,21 +217,17 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
             bytesShown = std::max(bytesShown, bytes);
             tick();
         };
-        failure = reader->ReadEntries(
-            filters.computers, filters.programs, computers, programs,
-            [&](const JournalEntry& entry) {
-                written = spool.AppendEntry(entry) && written;
-                ++segment.entries;
-            },
-            show);
-        show(1.0, segment.entries);
+        ReadCounts counts = reader->Read(
+            names, [](const Entry&) {}, show);
+        show(1.0, counts.entries);
+        segment.end = spool.Written();
         segments.push_back(segment);
-        if (failure < 0) {
-            break;
+        for (SourceProblem& problem : counts.problems) {
+            problems.push_back(std::move(problem));
         }
     }
     const off_t at = spool.Written();
-    const std::string record = Record(failure, error, segments, computers, programs);
+    const std::string record = Record(segments, problems, names);
     return spool.Append(record.data(), record.size()) && spool.Append(&at, sizeof at) &&
            spool.Flush() && written;
 }
@@ -264,7 +265,7 @@ std::string EndedHow(int status) {
 
 // Runs the shares in processes of their own, showing progress until all have ended.
 bool RunProcesses(const std::vector<JournalSource>& sources,
-                  const std::vector<std::vector<std::size_t>>& shares, const Filters& filters,
+                  const std::vector<std::vector<std::size_t>>& shares, const SenderTrust& senders,
                   std::vector<EntrySpool>& spools, SharedProgress& shared,
                   const std::function<void()>& tick, std::string& error) {
     int ended[2];
@@ -278,7 +279,7 @@ bool RunProcesses(const std::vector<JournalSource>& sources,
         const pid_t pid = fork();
         if (pid == 0) {
             close(ended[0]);
-            const bool done = ReadShare(sources, shares[i], filters, spools[i], shared, [] {});
+            const bool done = ReadShare(sources, shares[i], senders, spools[i], shared, [] {});
             _exit(done ? 0 : 1);
         }
         if (pid < 0) {
@@ -311,7 +312,7 @@ bool RunProcesses(const std::vector<JournalSource>& sources,
     return error.empty();
 }
 
-// Entries in the order one read of every file would give them: by the clock of their boot
+// Entries in the order one read of every file would meet them: by the clock of their boot
 // where two come from the same boot, else by the wall clock.
 bool Before(const EntryOrigin& a, const EntryOrigin& b) {
     if (a.bootId == b.bootId && a.monotonic != b.monotonic) {
@@ -321,27 +322,15 @@ bool Before(const EntryOrigin& a, const EntryOrigin& b) {
 }
 
 // The same entry in another source's file, which one read of every file meets once.
-bool SameEntry(const JournalEntry& a, const JournalEntry& b) {
-    return a.event.origin == b.event.origin && a.fieldsHash == b.fieldsHash;
+bool SameEntry(const SpooledEntry& a, const SpooledEntry& b) {
+    return a.origin == b.origin && a.fieldsHash == b.fieldsHash;
 }
 
-struct Stream {
-    SpoolCursor cursor;
-    const std::vector<NameId>* computers;
-    const std::vector<NameId>* programs;
-    JournalEntry head;
-
-    bool Advance() {
-        if (!cursor.Next(head)) {
-            return false;
-        }
-        if (head.use == EntryUse::Unusable) {
-            return true;  // its names may not have been read
-        }
-        head.event.computer = (*computers)[head.event.computer];
-        head.event.program = (*programs)[head.event.program];
-        return true;
-    }
+// A reading process's names as this process's numbers.
+struct NameMaps {
+    std::vector<NameId> computers;
+    std::vector<NameId> programs;
+    std::vector<NameId> users;
 };
 
 std::vector<NameId> Interned(const std::vector<std::string>& names, NameTable& table) {
@@ -352,6 +341,30 @@ std::vector<NameId> Interned(const std::vector<std::string>& names, NameTable& t
     }
     return ids;
 }
+
+NameId Mapped(const std::vector<NameId>& map, NameId id) {
+    return id < map.size() ? map[id] : id;
+}
+
+struct Stream {
+    SpoolCursor cursor;
+    const NameMaps* names;
+    SpooledEntry head;
+
+    bool Advance() {
+        if (!cursor.Next(head)) {
+            return false;
+        }
+        Entry& entry = head.entry;
+        entry.computer = Mapped(names->computers, entry.computer);
+        entry.program = Mapped(names->programs, entry.program);
+        entry.user = Mapped(names->users, entry.user);
+        for (NameId& watched : entry.watched) {
+            watched = Mapped(names->programs, watched);
+        }
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -364,23 +377,31 @@ unsigned ProcessorCount() {
     return static_cast<unsigned>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
-ParallelReader::ParallelReader(std::vector<JournalSource> read, unsigned processes)
-    : sources(std::move(read)), jobs(processes) {}
+std::optional<ParallelReader> ParallelReader::Open(const JournalChoice& choice, SenderTrust trust,
+                                                   unsigned jobs, std::string& error) {
+    auto sources = JournalSources(choice, error);
+    if (!sources) {
+        return std::nullopt;
+    }
+    std::vector<std::string> listed;
+    for (const JournalSource& source : *sources) {
+        for (const std::string& file : source.files) {
+            listed.push_back(text::EscapedText(file));
+        }
+    }
+    return ParallelReader(std::move(*sources), std::move(listed), std::move(trust), jobs);
+}
 
-std::optional<ReadCounts> ParallelReader::Read(const NameFilter& computerFilter,
-                                               const NameFilter& programFilter,
-                                               NameTable& computers, NameTable& programs,
-                                               const JournalReader::EventSink& events,
-                                               const JournalReader::ProgressSink& progress,
-                                               std::string& error) {
+ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
+                                const ProgressSink& progress) {
+    ReadCounts counts;
+    std::string error;
     const auto shares = Shares(sources, jobs);
     std::vector<EntrySpool> spools;
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-        auto spool = EntrySpool::Create(error);
-        if (!spool) {
-            return std::nullopt;
+    for (std::size_t i = 0; i < shares.size() && error.empty(); ++i) {
+        if (auto spool = EntrySpool::Create(error)) {
+            spools.push_back(std::move(*spool));
         }
-        spools.push_back(std::move(*spool));
     }
     std::uint64_t totalBytes = 0;
     for (const JournalSource& source : sources) {
@@ -394,50 +415,55 @@ std::optional<ReadCounts> ParallelReader::Read(const NameFilter& computerFilter,
                      : 0.0,
                  shared.entries);
     };
-    const Filters filters{computerFilter, programFilter};
-    if (shares.size() == 1) {
-        if (!ReadShare(sources, shares.front(), filters, spools.front(), shared, tick)) {
+    if (!error.empty()) {
+    } else if (shares.size() == 1) {
+        if (!ReadShare(sources, shares.front(), senders, spools.front(), shared, tick)) {
             error = std::string("cannot write a temporary file: ") + std::strerror(errno);
-            return std::nullopt;
         }
-    } else if (!RunProcesses(sources, shares, filters, spools, shared, tick, error)) {
-        return std::nullopt;
+    } else {
+        RunProcesses(sources, shares, senders, spools, shared, tick, error);
     }
-
     std::vector<WorkerRecord> records;
-    for (const EntrySpool& spool : spools) {
-        auto record = ReadRecord(spool);
+    for (std::size_t r = 0; r < spools.size() && error.empty(); ++r) {
+        auto record = ReadRecord(spools[r]);
         if (!record) {
             error = "a reading process left no record of what it read";
-            return std::nullopt;
+        } else {
+            records.push_back(std::move(*record));
         }
-        records.push_back(std::move(*record));
     }
-    ReadCounts counts;
-    std::vector<std::pair<std::vector<NameId>, std::vector<NameId>>> names;
-    names.reserve(records.size());
-    for (const WorkerRecord& record : records) {
-        if (!record.error.empty()) {
-            error = record.error;
-            return std::nullopt;
+    if (!error.empty()) {
+        counts.problems.push_back({"the journal", error});
+        return counts;
+    }
+
+    std::vector<NameMaps> maps;
+    maps.reserve(records.size());
+    for (WorkerRecord& record : records) {
+        maps.push_back({Interned(record.computers, names.computers),
+                        Interned(record.programs, names.programs),
+                        Interned(record.users, names.users)});
+        for (SourceProblem& problem : record.problems) {
+            counts.problems.push_back(std::move(problem));
         }
-        counts.failure = counts.failure < 0 ? counts.failure : record.failure;
-        names.emplace_back(Interned(record.computers, computers),
-                           Interned(record.programs, programs));
     }
+    // As one read of the files says them: in the order of the files.
+    const auto position = [&](const SourceProblem& problem) {
+        return std::find(files.begin(), files.end(), problem.source) - files.begin();
+    };
+    std::stable_sort(
+        counts.problems.begin(), counts.problems.end(),
+        [&](const SourceProblem& a, const SourceProblem& b) { return position(a) < position(b); });
 
     std::vector<Stream> streams;
     for (std::size_t r = 0; r < records.size(); ++r) {
         for (const Segment& segment : records[r].segments) {
-            streams.push_back({SpoolCursor(spools[r], segment.offset, segment.entries),
-                               &names[r].first,
-                               &names[r].second,
-                               {}});
+            streams.push_back({SpoolCursor(spools[r], segment.offset, segment.end), &maps[r], {}});
         }
     }
     const auto later = [&](std::size_t a, std::size_t b) {
-        const EntryOrigin& first = streams[a].head.event.origin;
-        const EntryOrigin& second = streams[b].head.event.origin;
+        const EntryOrigin& first = streams[a].head.origin;
+        const EntryOrigin& second = streams[b].head.origin;
         return Before(second, first) || (!Before(first, second) && a > b);
     };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heads(later);
@@ -446,16 +472,27 @@ std::optional<ReadCounts> ParallelReader::Read(const NameFilter& computerFilter,
             heads.push(s);
         }
     }
-    JournalEntry current;
+    SpooledEntry current;
     std::size_t currentStream = streams.size();
     while (!heads.empty()) {
         const std::size_t s = heads.top();
         heads.pop();
         if (currentStream == streams.size() || s == currentStream ||
             !SameEntry(streams[s].head, current)) {
-            current = streams[s].head;
+            std::swap(current, streams[s].head);
             currentStream = s;
-            counts.Count(current, events);
+            ++counts.entries;
+            switch (current.fate) {
+                case EntryFate::Used:
+                    entries(current.entry);
+                    break;
+                case EntryFate::Unusable:
+                    ++counts.unusable;
+                    break;
+                case EntryFate::Untrusted:
+                    ++counts.untrusted[current.distrust];
+                    break;
+            }
         }
         if (streams[s].Advance()) {
             heads.push(s);
@@ -463,8 +500,10 @@ std::optional<ReadCounts> ParallelReader::Read(const NameFilter& computerFilter,
     }
     for (const Stream& stream : streams) {
         if (stream.cursor.Failed()) {
-            error = std::string("cannot read a temporary file back: ") + std::strerror(errno);
-            return std::nullopt;
+            counts.problems.push_back({"the journal",
+                                       "a temporary file could not be read back: the answer lacks "
+                                       "some of its entries"});
+            break;
         }
     }
     return counts;

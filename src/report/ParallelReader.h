@@ -4,30 +4,39 @@
 #include <string>
 #include <vector>
 
+#include "report/EntryReader.h"
 #include "report/JournalReader.h"
 #include "report/JournalSources.h"
+#include "report/SenderTrust.h"
 
 namespace tarnweld::report {
 
 // Reads journal files source by source, each source through a handle of its own, spread over
 // reading processes: the journal's library interleaves the files of one handle at a cost that
 // grows with their number, and it cannot be shared between threads. Each process spools the
-// events it reads to a temporary file; this process then merges them in time order, as one read
-// of every file gives them, so that what is open at the end of one file meets its stop in the
-// next, and an entry in two files is met twice in a row.
-class ParallelReader {
+// entries it meets to a temporary file; this process then merges them in time order, as one
+// read of every file meets them, so that an entry in two files is met once.
+class ParallelReader : public EntryReader {
 public:
-    ParallelReader(std::vector<JournalSource> sources, unsigned jobs);
+    // Nullopt and the reason in error when the folder cannot be read.
+    static std::optional<ParallelReader> Open(const JournalChoice& choice, SenderTrust trust,
+                                              unsigned jobs, std::string& error);
 
-    // Every usable entry that passes both filters, to events in time order; nullopt and the
-    // reason in error when a file cannot be opened or a reading process fails.
-    std::optional<ReadCounts> Read(const NameFilter& computerFilter,
-                                   const NameFilter& programFilter, NameTable& computers,
-                                   NameTable& programs, const JournalReader::EventSink& events,
-                                   const JournalReader::ProgressSink& progress, std::string& error);
+    // A reading process that fails, or a source that cannot be opened, is one of the problems.
+    ReadCounts Read(ReportNames& names, const EntrySink& entries,
+                    const ProgressSink& progress) override;
 
 private:
+    ParallelReader(std::vector<JournalSource> read, std::vector<std::string> listed,
+                   SenderTrust trust, unsigned processes)
+        : sources(std::move(read)),
+          files(std::move(listed)),
+          senders(std::move(trust)),
+          jobs(processes) {}
+
     std::vector<JournalSource> sources;
+    std::vector<std::string> files;  // in the order the choice lists them
+    SenderTrust senders;
     unsigned jobs;
 };
 

@@ -296,7 +296,7 @@ class Report(unittest.TestCase):
         self.assertEqual(command.group(1), "3101")
         self.assertTrue(command.group(2).endswith(
             "--file " + path + " --until 2026-03-04 --sessions --csv"), command.group(2))
-        labels = re.findall(r'<g class="timeline-row"><text[^>]*>([^<]*)</text>', dom)
+        labels = re.findall(r'<g class="timeline-row"><text[^>]*>([^<]*)<title>', dom)
         self.assertEqual(labels, ["WS\x27; rm x \u00b7 editor", "WS0 \u00b7 editor",
                                   "WS1 \u00b7 editor", "WS2 \u00b7 editor"])
         peaks = re.findall(r'<circle class="peak"[^>]*><title>[^:]*: (\d+) at once, first at '
