@@ -76,14 +76,13 @@ private:
     bool good = true;
 };
 
-std::string Packed(const EntryMet& met) {
-    std::string out;
+void Pack(const EntryMet& met, std::string& out) {
     Put(out, met.fate);
     Put(out, met.origin);
     Put(out, met.fieldsHash);
     PutText(out, met.distrust);
     if (met.fate != EntryFate::Used) {
-        return out;
+        return;
     }
     const Entry& entry = *met.entry;
     Put(out, entry.kind);
@@ -104,7 +103,6 @@ std::string Packed(const EntryMet& met) {
     }
     Put(out, entry.intervalMs);
     PutText(out, entry.version);
-    return out;
 }
 
 bool Unpack(std::string_view bytes, SpooledEntry& spooled) {
@@ -175,11 +173,14 @@ bool EntrySpool::Append(const void* data, std::size_t size) {
     return pending.size() < kBufferBytes || Flush();
 }
 
+// Each entry after its size, packed in place.
 bool EntrySpool::AppendEntry(const EntryMet& met) {
-    const std::string packed = Packed(met);
-    const auto size = static_cast<std::uint32_t>(packed.size());
-    pending.append(reinterpret_cast<const char*>(&size), sizeof size);
-    return Append(packed.data(), packed.size());
+    const std::size_t at = pending.size();
+    pending.append(sizeof(std::uint32_t), '\0');
+    Pack(met, pending);
+    const auto size = static_cast<std::uint32_t>(pending.size() - at - sizeof(std::uint32_t));
+    std::memcpy(pending.data() + at, &size, sizeof size);
+    return pending.size() < kBufferBytes || Flush();
 }
 
 bool EntrySpool::Flush() {
