@@ -71,7 +71,7 @@ bool IsValued(std::string_view option) {
     const std::string_view name = option.substr(0, option.find('='));
     for (const std::string_view valued :
          {"-D", "--directory", "--file", "--since", "--until", "--computer", "--program", "--user",
-          "--by", "--html", "--trust-program", "--trust-user", "--jobs"}) {
+          "--by", "--html", "--trust-program", "--trust-user", "--jobs", "--store", "--from"}) {
         if (name == valued) {
             return true;
         }
@@ -103,6 +103,10 @@ std::optional<std::string> TakeValued(std::string_view option, std::string value
         if (!options.jobs) {
             return "--jobs takes a number from 0 to 1000: " + value;
         }
+    } else if (option == "--store") {
+        options.store = std::move(value);
+    } else if (option == "--from") {
+        options.from = std::move(value);
     } else if (option == "-D" || option == "--directory") {
         options.journals.directory = std::move(value);
     } else if (option == "--file") {
@@ -192,6 +196,11 @@ std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arg
         error = "-D and --file cannot be used together";
         return std::nullopt;
     }
+    if (options.from &&
+        (options.journals.directory || !options.journals.files.empty() || options.store)) {
+        error = "--from reads a database instead of journals: not with -D, --file or --store";
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -241,6 +250,10 @@ std::string ReportUsage() {
            "      --html FILE       also write a page with the tables and a timeline\n"
            "      --jobs N          read -D and --file in N processes (default: one for\n"
            "                        each processor; 0: every file through one handle)\n"
+           "      --store DATABASE  also load the entries read into a PostgreSQL database\n"
+           "                        (a libpq connection string; entries already there are\n"
+           "                        kept once)\n"
+           "      --from DATABASE   report on the entries stored there instead of journals\n"
            "      --trust-program PATH  count the entries this executable sent (repeatable;\n"
            "                        default: the installed tarnweld)\n"
            "      --trust-user USER count only the entries this user's monitors sent\n"

@@ -33,6 +33,10 @@ struct ReportOptions {
     std::optional<std::string> htmlFile;
     // Reading processes for -D and --file; 0 reads every file through one handle here.
     std::optional<unsigned> jobs;
+    // A PostgreSQL database (a libpq connection string) to load the entries read into, or to
+    // read them from instead of the journal.
+    std::optional<std::string> store;
+    std::optional<std::string> from;
     bool help = false;
     bool version = false;
 };

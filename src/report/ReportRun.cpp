@@ -9,6 +9,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "report/EntryFields.h"
@@ -16,6 +17,9 @@
 #include "report/HtmlPage.h"
 #include "report/JournalReader.h"
 #include "report/ParallelReader.h"
+#include "report/PgConnection.h"
+#include "report/PostgresReader.h"
+#include "report/PostgresStore.h"
 #include "report/Progress.h"
 #include "report/ReplacedFile.h"
 #include "report/ReportOptions.h"
@@ -117,6 +121,14 @@ std::string FormattedText(const ReportData& report, OutputFormat format) {
 std::unique_ptr<EntryReader> OpenReader(const ReportOptions& options, SenderTrust trust,
                                         std::string& error) {
     const JournalChoice& journals = options.journals;
+    if (options.from) {
+        auto connection = PgConnection::Connect(*options.from, error);
+        if (connection) {
+            return std::make_unique<PostgresReader>(std::move(*connection));
+        }
+        error = "cannot reach the database: " + error;
+        return nullptr;
+    }
     if ((journals.directory || !journals.files.empty()) && options.jobs.value_or(1) > 0) {
         auto reader = ParallelReader::Open(journals, std::move(trust),
                                            options.jobs.value_or(ProcessorCount()), error);
@@ -160,6 +172,18 @@ int ReportRun(std::span<const std::string> arguments) {
     if (!reader) {
         return Fail(error, EXIT_FAILURE);
     }
+    std::optional<PgConnection> storeConnection;
+    if (options->store) {
+        storeConnection = PgConnection::Connect(*options->store, error);
+        if (!storeConnection || !PostgresStore::Prepare(*storeConnection, error)) {
+            return Fail("cannot reach the database: " + error, EXIT_FAILURE);
+        }
+    }
+    std::optional<PostgresStore> store;
+    if (storeConnection) {
+        store.emplace(*storeConnection);
+    }
+    std::string storeError;
 
     ReportNames names;
     EntryFilter filter(NameFilter(options->computers), NameFilter(options->programs), names);
@@ -184,6 +208,9 @@ int ReportRun(std::span<const std::string> arguments) {
         counts = reader->Read(
             names,
             [&](const Entry& entry) {
+                if (store && storeError.empty()) {
+                    store->Add(entry, names, storeError);
+                }
                 if (!filter.Passes(entry)) {
                     return;
                 }
@@ -197,6 +224,9 @@ int ReportRun(std::span<const std::string> arguments) {
             },
             [&](double done, std::size_t entries) { progress.Show(done, entries); });
         builder.Finish();
+    }
+    if (store && (!storeError.empty() || !store->Finish(storeError))) {
+        return Fail("cannot load the entries into the database: " + storeError, EXIT_FAILURE);
     }
     std::sort(gathered.sessions.begin(), gathered.sessions.end(),
               [](const Session& a, const Session& b) {
