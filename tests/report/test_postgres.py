@@ -19,8 +19,6 @@ from journal_fixture import entry  # noqa: E402
 
 BINARY = None  # set by main() from --binary
 SERVER_BIN = None
-# The fixtures' entries are not sent through the journal's own protocol: trust them all.
-TRUST = ["--trust-anyone"]
 
 
 def as_server_user(command, **kwargs):
@@ -89,29 +87,29 @@ class Postgres(unittest.TestCase):
                 if "--until" not in arguments:
                     arguments = arguments + ["--until", "2026-03-03"]
                 path = self.journal(entries)
-                journal = self.answers("--file", path, "--store", self.url, *TRUST, *arguments)
-                self.assertEqual(self.answers("--from", self.url, *TRUST, *arguments), journal)
+                journal = self.answers("--file", path, "--store", self.url, *arguments)
+                self.assertEqual(self.answers("--from", self.url, *arguments), journal)
 
     def test_loading_again_keeps_each_entry_once(self):
         entries = test_report.CASES["two computers overlapping: peak 2 at the later start"][0]
         first = self.journal(entries[:4], "first")
         both = self.journal(entries, "both")
-        self.report("--file", first, "--store", self.url, *TRUST)
+        self.report("--file", first, "--store", self.url)
         self.assertEqual(self.sql("SELECT count(*) FROM tarnweld.entries"), "4")
         for _ in range(2):
-            self.report("--file", both, "--store", self.url, *TRUST)
+            self.report("--file", both, "--store", self.url)
         self.assertEqual(self.sql("SELECT count(*) FROM tarnweld.entries"), "6")
         self.assertEqual(self.sql("SELECT count(*) FROM tarnweld.entries_2026_03"), "6")
-        self.assertEqual(self.answers("--from", self.url, *TRUST, "--until", "2026-03-03"),
-                         self.answers("--file", both, *TRUST, "--until", "2026-03-03"))
+        self.assertEqual(self.answers("--from", self.url, "--until", "2026-03-03"),
+                         self.answers("--file", both, "--until", "2026-03-03"))
 
     def test_names_keep_their_bytes(self):
         computer = {"TARNWELD_COMPUTER": b"WS\xff\x1b"}
         path = self.journal([
             entry("2026-03-01 10:00:00", "start", "WS", "a,b\nc'\\", 2, fields=computer),
             entry("2026-03-01 11:00:00", "stop", "WS", "a,b\nc'\\", 2, 3600, fields=computer)])
-        journal = self.answers("--file", path, "--store", self.url, *TRUST)
-        self.assertEqual(self.answers("--from", self.url, *TRUST)["sessions"],
+        journal = self.answers("--file", path, "--store", self.url)
+        self.assertEqual(self.answers("--from", self.url)["sessions"],
                          journal["sessions"])
         self.assertEqual(journal["sessions"][0]["computer"], "WS\\xff\\x1b")
 
