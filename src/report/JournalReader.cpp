@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -263,6 +264,18 @@ std::vector<std::string> CheckedFiles(const std::vector<std::string>& files,
     return readable;
 }
 
+// At the head, or where the entry after the cursor will be next; the entry the cursor names
+// is passed over when it is still there.
+void SeekStart(sd_journal* journal, const std::string& cursor) {
+    if (cursor.empty() || sd_journal_seek_cursor(journal, cursor.c_str()) < 0) {
+        sd_journal_seek_head(journal);
+        return;
+    }
+    if (sd_journal_next(journal) > 0 && sd_journal_test_cursor(journal, cursor.c_str()) <= 0) {
+        sd_journal_previous(journal);
+    }
+}
+
 }  // namespace
 
 void JournalReader::Closer::operator()(sd_journal* opened) const {
@@ -319,7 +332,7 @@ ReadCounts JournalReader::Read(ReportNames& names, const EntrySink& entries,
     sd_journal_get_cutoff_realtime_usec(j, &first, &last);
     const double span = last > first ? static_cast<double>(last - first) : 1.0;
     EntryText text;
-    sd_journal_seek_head(j);
+    SeekStart(j, resumeAfter);
     int next = 0;
     while ((next = sd_journal_next(j)) > 0) {
         ++counts.entries;
@@ -361,6 +374,11 @@ ReadCounts JournalReader::Read(ReportNames& names, const EntrySink& entries,
             progress(static_cast<double>(reached - std::min(reached, first)) / span,
                      counts.entries);
         }
+    }
+    lastCursor = resumeAfter;
+    if (char* cursor = nullptr; sd_journal_get_cursor(j, &cursor) >= 0) {
+        lastCursor = cursor;
+        std::free(cursor);
     }
     if (next < 0) {
         counts.problems.push_back(

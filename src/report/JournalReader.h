@@ -40,6 +40,10 @@ public:
     // Hands every entry read to met as well, whatever became of it.
     using MetSink = std::function<void(const EntryMet&)>;
     void SetMetSink(MetSink sink) { met = std::move(sink); }
+    // Reads only the entries after the one a cursor names (one that LastCursor gave).
+    void ResumeAfter(std::string cursor) { resumeAfter = std::move(cursor); }
+    // The journal's cursor of the last entry read, or the one resumed after.
+    const std::string& LastCursor() const { return lastCursor; }
 
     // nullopt and the reason in error when the journals cannot be opened at all. The files of
     // a folder or a list are checked one by one first: those that cannot be read, or only in
@@ -61,6 +65,8 @@ private:
     SenderTrust senders;
     std::vector<SourceProblem> fileProblems;
     MetSink met;
+    std::string resumeAfter;
+    std::string lastCursor;
 };
 
 }  // namespace tarnweld::report

@@ -51,6 +51,16 @@ std::optional<FileHeader> ReadHeader(const std::string& path) {
                       {IdAt(header, kMachineIdAt), IdAt(header, kSeqnumIdAt)}};
 }
 
+std::string Hex(const Id& id) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : id) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 15U];
+    }
+    return hex;
+}
+
 std::uint64_t SizeOf(const std::string& path) {
     std::error_code unknown;
     const std::uintmax_t size = fs::file_size(path, unknown);
@@ -72,9 +82,10 @@ std::optional<std::vector<JournalSource>> JournalSources(const JournalChoice& ch
     for (const std::string& file : *files) {
         const auto header = ReadHeader(file);
         if (!header) {
-            grouped.push_back({{file}, SizeOf(file)});
+            grouped.push_back({{}, {file}, SizeOf(file)});
         } else if (seen.insert(header->fileId).second) {
             JournalSource& source = sources[header->source];
+            source.id = Hex(header->source.first) + Hex(header->source.second);
             source.files.push_back(file);
             source.bytes += SizeOf(file);
         }

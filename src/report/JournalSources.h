@@ -13,6 +13,7 @@ namespace tarnweld::report {
 // machine and sequence-number ids): read together, their entries are in the writer's order, and
 // reading them costs little beside the files of other writers.
 struct JournalSource {
+    std::string id;  // the two ids in hexadecimal; empty for a file that is no journal file
     std::vector<std::string> files;
     std::uint64_t bytes = 0;
 };

@@ -68,6 +68,7 @@ struct Segment {
 
 struct WorkerRecord {
     std::vector<Segment> segments;
+    std::vector<std::string> cursors;  // of each segment's source
     std::vector<SourceProblem> problems;
     std::vector<std::string> computers;
     std::vector<std::string> programs;
@@ -131,12 +132,13 @@ private:
     bool good = true;
 };
 
-std::string Record(const std::vector<Segment>& segments, const std::vector<SourceProblem>& problems,
-                   const ReportNames& names) {
+std::string Record(const std::vector<Segment>& segments, const std::vector<std::string>& cursors,
+                   const std::vector<SourceProblem>& problems, const ReportNames& names) {
     std::string out;
     Put<std::uint64_t>(out, segments.size());
-    for (const Segment& segment : segments) {
-        Put(out, segment);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        Put(out, segments[i]);
+        PutText(out, cursors[i]);
     }
     Put<std::uint64_t>(out, problems.size());
     for (const SourceProblem& problem : problems) {
@@ -165,6 +167,7 @@ std::optional<WorkerRecord> ReadRecord(const EntrySpool& spool) {
     WorkerRecord record;
     for (auto count = reader.Get<std::uint64_t>(); reader.Good() && count > 0; --count) {
         record.segments.push_back(reader.Get<Segment>());
+        record.cursors.push_back(reader.GetText());
     }
     for (auto count = reader.Get<std::uint64_t>(); reader.Good() && count > 0; --count) {
         std::string source = reader.GetText();
@@ -187,10 +190,11 @@ std::string FilesNamed(const JournalSource& source) {
 // One reading process's share: each of its sources through a handle of its own, every entry it
 // meets spooled, the record after them. False when the spool cannot take them.
 bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std::size_t>& share,
-               const SenderTrust& senders, EntrySpool& spool, SharedProgress& shared,
-               const std::function<void()>& tick) {
+               const SenderTrust& senders, const ParallelReader::Cursors& resume, EntrySpool& spool,
+               SharedProgress& shared, const std::function<void()>& tick) {
     ReportNames names;
     std::vector<Segment> segments;
+    std::vector<std::string> cursors;
     std::vector<SourceProblem> problems;
     bool written = true;
     for (const std::size_t index : share) {
@@ -199,11 +203,16 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
         auto reader =
             JournalReader::Open(JournalChoice{std::nullopt, source.files}, senders, error);
         Segment segment{spool.Written(), 0};
+        const auto resumed = resume.find(source.id);
         if (!reader) {
             problems.push_back({FilesNamed(source), "cannot be opened: " + error});
             segment.end = segment.offset;
             segments.push_back(segment);
+            cursors.push_back(resumed == resume.end() ? "" : resumed->second);
             continue;
+        }
+        if (resumed != resume.end() && !source.id.empty()) {
+            reader->ResumeAfter(resumed->second);
         }
         reader->SetMetSink(
             [&](const EntryMet& met) { written = spool.AppendEntry(met) && written; });
@@ -222,12 +231,13 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
         show(1.0, counts.entries);
         segment.end = spool.Written();
         segments.push_back(segment);
+        cursors.push_back(reader->LastCursor());
         for (SourceProblem& problem : counts.problems) {
             problems.push_back(std::move(problem));
         }
     }
     const off_t at = spool.Written();
-    const std::string record = Record(segments, problems, names);
+    const std::string record = Record(segments, cursors, problems, names);
     return spool.Append(record.data(), record.size()) && spool.Append(&at, sizeof at) &&
            spool.Flush() && written;
 }
@@ -266,8 +276,8 @@ std::string EndedHow(int status) {
 // Runs the shares in processes of their own, showing progress until all have ended.
 bool RunProcesses(const std::vector<JournalSource>& sources,
                   const std::vector<std::vector<std::size_t>>& shares, const SenderTrust& senders,
-                  std::vector<EntrySpool>& spools, SharedProgress& shared,
-                  const std::function<void()>& tick, std::string& error) {
+                  const ParallelReader::Cursors& resume, std::vector<EntrySpool>& spools,
+                  SharedProgress& shared, const std::function<void()>& tick, std::string& error) {
     int ended[2];
     if (pipe2(ended, O_CLOEXEC) != 0) {
         error = std::string("cannot start reading processes: ") + std::strerror(errno);
@@ -279,7 +289,8 @@ bool RunProcesses(const std::vector<JournalSource>& sources,
         const pid_t pid = fork();
         if (pid == 0) {
             close(ended[0]);
-            const bool done = ReadShare(sources, shares[i], senders, spools[i], shared, [] {});
+            const bool done =
+                ReadShare(sources, shares[i], senders, resume, spools[i], shared, [] {});
             _exit(done ? 0 : 1);
         }
         if (pid < 0) {
@@ -417,11 +428,12 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
     };
     if (!error.empty()) {
     } else if (shares.size() == 1) {
-        if (!ReadShare(sources, shares.front(), senders, spools.front(), shared, tick)) {
+        if (!ReadShare(sources, shares.front(), senders, resumeAfter, spools.front(), shared,
+                       tick)) {
             error = std::string("cannot write a temporary file: ") + std::strerror(errno);
         }
     } else {
-        RunProcesses(sources, shares, senders, spools, shared, tick, error);
+        RunProcesses(sources, shares, senders, resumeAfter, spools, shared, tick, error);
     }
     std::vector<WorkerRecord> records;
     for (std::size_t r = 0; r < spools.size() && error.empty(); ++r) {
@@ -445,6 +457,14 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
                         Interned(record.users, names.users)});
         for (SourceProblem& problem : record.problems) {
             counts.problems.push_back(std::move(problem));
+        }
+    }
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        for (std::size_t s = 0; s < shares[r].size() && s < records[r].cursors.size(); ++s) {
+            const std::string& id = sources[shares[r][s]].id;
+            if (!id.empty() && !records[r].cursors[s].empty()) {
+                lastCursors[id] = records[r].cursors[s];
+            }
         }
     }
     // As one read of the files says them: in the order of the files.

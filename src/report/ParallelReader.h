@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ public:
     ReadCounts Read(ReportNames& names, const EntrySink& entries,
                     const ProgressSink& progress) override;
 
+    // Where each source was read up to, by source id: the journal's cursor of its last entry.
+    // Given to ResumeAfter, a later reading reads only the entries after them.
+    using Cursors = std::map<std::string, std::string>;
+    void ResumeAfter(Cursors cursors) { resumeAfter = std::move(cursors); }
+    const Cursors& LastCursors() const { return lastCursors; }
+
 private:
     ParallelReader(std::vector<JournalSource> read, std::vector<std::string> listed,
                    SenderTrust trust, unsigned processes)
@@ -38,6 +45,8 @@ private:
     std::vector<std::string> files;  // in the order the choice lists them
     SenderTrust senders;
     unsigned jobs;
+    Cursors resumeAfter;
+    Cursors lastCursors;
 };
 
 // The processors this process may run on.

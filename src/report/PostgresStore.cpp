@@ -38,6 +38,13 @@ CREATE TABLE IF NOT EXISTS tarnweld.entries (
     PRIMARY KEY (time, origin_realtime, origin_monotonic, origin_boot, kind, computer, pid)
 ) PARTITION BY RANGE (time);
 CREATE TABLE IF NOT EXISTS tarnweld.entries_other PARTITION OF tarnweld.entries DEFAULT;
+CREATE TABLE IF NOT EXISTS tarnweld.sources (
+    source text PRIMARY KEY,
+    cursor text NOT NULL,
+    loaded timestamptz NOT NULL DEFAULT now()
+);
+COMMENT ON TABLE tarnweld.sources IS
+    'each journal source (machine and sequence-number ids) loaded, and the journal''s cursor of its last entry';
 CREATE INDEX IF NOT EXISTS entries_in_order ON tarnweld.entries (origin_realtime, origin_monotonic);
 CREATE INDEX IF NOT EXISTS entries_by_instance ON tarnweld.entries (computer, boot, pid);
 COMMENT ON TABLE tarnweld.entries IS
@@ -205,8 +212,35 @@ bool PostgresStore::Flush(std::string& error) {
     return true;
 }
 
-bool PostgresStore::Finish(std::string& error) {
-    return Begin(error) && Flush(error) && database.Run("COMMIT", error);
+std::optional<PostgresStore::Cursors> PostgresStore::ReadCursors(PgConnection& connection,
+                                                                 std::string& error) {
+    const PgResult rows = connection.Query("SELECT source, cursor FROM tarnweld.sources", {});
+    if (!rows.Ok()) {
+        error = connection.Error();
+        return std::nullopt;
+    }
+    Cursors cursors;
+    for (int row = 0; row < rows.Rows(); ++row) {
+        cursors.emplace(rows.Text(row, 0), rows.Text(row, 1));
+    }
+    return cursors;
+}
+
+bool PostgresStore::Finish(const Cursors& cursors, std::string& error) {
+    if (!Begin(error) || !Flush(error)) {
+        return false;
+    }
+    for (const auto& [source, cursor] : cursors) {
+        const PgResult saved = database.Query(
+            "INSERT INTO tarnweld.sources (source, cursor) VALUES ($1, $2) ON CONFLICT (source) "
+            "DO UPDATE SET cursor = excluded.cursor, loaded = now()",
+            {source, cursor});
+        if (!saved.Ok()) {
+            error = database.Error();
+            return false;
+        }
+    }
+    return database.Run("COMMIT", error);
 }
 
 }  // namespace tarnweld::report

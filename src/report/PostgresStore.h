@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,9 +23,14 @@ public:
 
     explicit PostgresStore(PgConnection& connection) : database(connection) {}
 
-    // Loads entries in batches, in one transaction that Finish commits.
+    // Where the last loads left each journal source: its id, and the cursor of its last entry.
+    using Cursors = std::map<std::string, std::string>;
+    static std::optional<Cursors> ReadCursors(PgConnection& connection, std::string& error);
+
+    // Loads entries in batches, in one transaction that Finish commits with the sources'
+    // cursors, so that the next load resumes where this one ended.
     bool Add(const Entry& entry, const ReportNames& names, std::string& error);
-    bool Finish(std::string& error);
+    bool Finish(const Cursors& cursors, std::string& error);
     std::uint64_t Loaded() const { return loaded; }
 
 private:

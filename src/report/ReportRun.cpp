@@ -180,8 +180,17 @@ int ReportRun(std::span<const std::string> arguments) {
         }
     }
     std::optional<PostgresStore> store;
+    auto* const parallel = dynamic_cast<ParallelReader*>(reader.get());
     if (storeConnection) {
         store.emplace(*storeConnection);
+        // Each source from where the last load left it.
+        const auto cursors = PostgresStore::ReadCursors(*storeConnection, error);
+        if (!cursors) {
+            return Fail("cannot reach the database: " + error, EXIT_FAILURE);
+        }
+        if (parallel) {
+            parallel->ResumeAfter(*cursors);
+        }
     }
     std::string storeError;
 
@@ -225,7 +234,9 @@ int ReportRun(std::span<const std::string> arguments) {
             [&](double done, std::size_t entries) { progress.Show(done, entries); });
         builder.Finish();
     }
-    if (store && (!storeError.empty() || !store->Finish(storeError))) {
+    if (store && (!storeError.empty() ||
+                  !store->Finish(parallel ? parallel->LastCursors() : PostgresStore::Cursors{},
+                                 storeError))) {
         return Fail("cannot load the entries into the database: " + storeError, EXIT_FAILURE);
     }
     std::sort(gathered.sessions.begin(), gathered.sessions.end(),

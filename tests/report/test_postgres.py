@@ -103,6 +103,23 @@ class Postgres(unittest.TestCase):
         self.assertEqual(self.answers("--from", self.url, "--until", "2026-03-03"),
                          self.answers("--file", both, "--until", "2026-03-03"))
 
+    def test_a_load_resumes_where_the_last_one_ended(self):
+        """A second load of a journal file that has grown reads only its new entries; the
+        database then answers for the whole file."""
+        entries = test_report.CASES["two computers overlapping: peak 2 at the later start"][0]
+        path = self.journal(entries[:4], "growing")
+        first = json.loads(self.report("--file", path, "--store", self.url, "--json").stdout)
+        self.assertEqual(first["entriesRead"], 4)
+        self.assertEqual(self.sql("SELECT count(*) FROM tarnweld.sources"), "1")
+        # systemd-journal-remote appends to a file that is there.
+        subprocess.run([jf.REMOTE, "--output=" + path, "--compress=no", "--seal=no", "-"],
+                       input=b"".join(entries[4:]), check=True, stderr=subprocess.DEVNULL)
+        second = json.loads(self.report("--file", path, "--store", self.url, "--json").stdout)
+        self.assertEqual(second["entriesRead"], 2)
+        self.assertEqual(self.sql("SELECT count(*) FROM tarnweld.entries"), "6")
+        self.assertEqual(self.answers("--from", self.url, "--until", "2026-03-03"),
+                         self.answers("--file", path, "--until", "2026-03-03"))
+
     def test_names_keep_their_bytes(self):
         computer = {"TARNWELD_COMPUTER": b"WS\xff\x1b"}
         path = self.journal([
