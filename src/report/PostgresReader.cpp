@@ -104,6 +104,13 @@ ReadCounts PostgresReader::Read(ReportNames& names, const EntrySink& entries,
         counts.problems.push_back({"the database", error});
         return counts;
     }
+    // The planner's estimate of the rows, enough to say how far the reading is.
+    const PgResult estimate = database.Query(
+        "SELECT coalesce(sum(greatest(reltuples, 0)), 0) FROM pg_class WHERE relnamespace = "
+        "'tarnweld'::regnamespace AND relkind = 'r' AND relname LIKE 'entries%'",
+        {});
+    const double expected =
+        estimate.Ok() && estimate.Rows() == 1 ? std::stod(estimate.Text(0, 0)) : 0.0;
     for (;;) {
         const PgResult rows =
             database.Query("FETCH " + std::to_string(kBatch) + " FROM entries", {});
@@ -115,7 +122,8 @@ ReadCounts PostgresReader::Read(ReportNames& names, const EntrySink& entries,
             entries(EntryOf(rows, row, names));
             ++counts.entries;
         }
-        progress(0.0, counts.entries);
+        progress(expected > 0 ? static_cast<double>(counts.entries) / expected : 0.0,
+                 counts.entries);
         if (rows.Rows() < kBatch) {
             break;
         }

@@ -210,7 +210,7 @@ std::vector<std::string> SessionsCommand(std::span<const std::string> arguments)
         const std::string_view argument = arguments[i];
         const std::string_view name = argument.substr(0, argument.find('='));
         const bool takesNext = i > 0 && IsValued(argument) && name == argument;
-        if (name == "--html" || argument == "--csv" || argument == "--json" ||
+        if (name == "--html" || name == "--store" || argument == "--csv" || argument == "--json" ||
             argument == "--sessions") {
             i += takesNext ? 1 : 0;
             continue;
