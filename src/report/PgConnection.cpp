@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarnweld::report {
@@ -125,6 +126,31 @@ bool PgConnection::Run(const std::string& sql, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool PgConnection::CopyIn(const std::string& sql, const std::string& data, std::string& error) {
+    pg_conn* const link = connection.get();
+    const PgResult started(PQexec(link, sql.c_str()));
+    if (PQresultStatus(started.result.get()) != PGRES_COPY_IN) {
+        error = Error();
+        return false;
+    }
+    constexpr std::size_t kChunk = 1 << 20;
+    bool sent = true;
+    for (std::size_t at = 0; at < data.size() && sent; at += kChunk) {
+        const std::size_t size = std::min(kChunk, data.size() - at);
+        sent = PQputCopyData(link, data.data() + at, static_cast<int>(size)) == 1;
+    }
+    sent = PQputCopyEnd(link, sent ? nullptr : "the rows could not be sent") == 1 && sent;
+    bool ended = sent;
+    while (pg_result* const next = PQgetResult(link)) {
+        const PgResult result(next);
+        ended = ended && result.Ok();
+    }
+    if (!ended) {
+        error = Error();
+    }
+    return ended;
 }
 
 PgResult PgConnection::Query(const std::string& sql,

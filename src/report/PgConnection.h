@@ -21,6 +21,7 @@ public:
     std::string Text(int row, int column) const;
 
 private:
+    friend class PgConnection;
     struct Clearer {
         void operator()(pg_result* held) const;
     };
@@ -39,6 +40,8 @@ public:
     bool Run(const std::string& sql, std::string& error);
     // Runs one statement with its parameters as text (nullopt: NULL).
     PgResult Query(const std::string& sql, const std::vector<std::optional<std::string>>& values);
+    // Runs a COPY ... FROM STDIN with data as its rows; false and libpq's reason in error.
+    bool CopyIn(const std::string& sql, const std::string& data, std::string& error);
     std::string Error() const;
 
 private:

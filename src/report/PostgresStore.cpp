@@ -7,7 +7,7 @@
 namespace tarnweld::report {
 namespace {
 
-constexpr std::size_t kBatch = 5000;
+constexpr std::size_t kBatch = 50000;
 constexpr std::size_t kColumns = 17;
 // Months from 1970 to 9999 get a partition each; any other time goes to a partition of its
 // own, so that no time an entry may give fails to load.
@@ -51,13 +51,17 @@ COMMENT ON TABLE tarnweld.entries IS
     'tarnweld''s journal entries: time in seconds since 1970 UTC, kind 0 start, 1 stop, 2 watch, 3 checkpoint, 4 unwatched, 5 end';
 )";
 
-constexpr std::string_view kInsert =
-    "INSERT INTO tarnweld.entries (time, kind, computer, monitor, boot, program, pid, "
-    "process_start, run_seconds, user_name, uid, session, interval_ms, version, origin_boot, "
-    "origin_monotonic, origin_realtime) SELECT * FROM unnest($1::bigint[], $2::smallint[], "
-    "$3::bytea[], $4::bytea[], $5::bytea[], $6::bytea[], $7::bigint[], $8::bigint[], "
-    "$9::bigint[], $10::bytea[], $11::bigint[], $12::bigint[], $13::bigint[], $14::bytea[], "
-    "$15::bytea[], $16::bigint[], $17::bigint[]) ON CONFLICT DO NOTHING";
+// Rows come by COPY into a table of this session's, then into the entries where they are not
+// there yet.
+constexpr std::string_view kLoadTable =
+    "CREATE TEMPORARY TABLE IF NOT EXISTS load (LIKE tarnweld.entries) ON COMMIT DROP";
+constexpr std::string_view kCopy =
+    "COPY pg_temp.load (time, kind, computer, monitor, boot, program, pid, process_start, "
+    "run_seconds, user_name, uid, session, interval_ms, version, origin_boot, origin_monotonic, "
+    "origin_realtime) FROM STDIN";
+constexpr std::string_view kMove =
+    "INSERT INTO tarnweld.entries SELECT * FROM pg_temp.load ON CONFLICT DO NOTHING; "
+    "TRUNCATE pg_temp.load";
 
 // A watch entry with the names it watches, one at a time: there is one a monitor's run.
 constexpr std::string_view kInsertWatch =
@@ -69,11 +73,21 @@ constexpr std::string_view kInsertWatch =
 using Value = std::optional<std::string>;
 
 // An array element as PostgreSQL reads it: quoted, a backslash doubled.
-std::string Element(const Value& value, bool bytes) {
+std::string Element(const std::string& bytes) {
+    return "\"\\\\x" + HexOf(bytes) + "\"";
+}
+
+// A value as COPY's text format reads it: bytes as hexadecimal after a doubled backslash,
+// numbers as they are, NULL as \N.
+void AppendCopyValue(std::string& line, const std::optional<std::string>& value, bool bytes) {
     if (!value) {
-        return "NULL";
+        line += "\\N";
+    } else if (bytes) {
+        line += "\\\\x";
+        line += HexOf(*value);
+    } else {
+        line += *value;
     }
-    return bytes ? "\"\\\\x" + HexOf(*value) + "\"" : *value;
 }
 
 std::string Bytes(const Id128& id) {
@@ -137,8 +151,8 @@ bool PostgresStore::Prepare(PgConnection& connection, std::string& error) {
 
 bool PostgresStore::Begin(std::string& error) {
     if (!begun) {
-        begun = database.Run("BEGIN; SELECT pg_advisory_xact_lock(7343012);", error);
-        columns.assign(kColumns, {});
+        begun = database.Run(
+            "BEGIN; SELECT pg_advisory_xact_lock(7343012); " + std::string(kLoadTable), error);
     }
     return begun;
 }
@@ -167,7 +181,7 @@ bool PostgresStore::Add(const Entry& entry, const ReportNames& names, std::strin
     if (entry.kind == EntryKind::Watch) {
         std::string watched = "{";
         for (const NameId name : entry.watched) {
-            watched += (watched.size() > 1 ? "," : "") + Element(names.programs.Name(name), true);
+            watched += (watched.size() > 1 ? "," : "") + Element(names.programs.Name(name));
         }
         for (std::size_t column = 0; column < kColumns; ++column) {
             if (row[column] && kIsBytes[column]) {
@@ -184,8 +198,10 @@ bool PostgresStore::Add(const Entry& entry, const ReportNames& names, std::strin
         return true;
     }
     for (std::size_t column = 0; column < kColumns; ++column) {
-        columns[column].push_back(Element(row[column], kIsBytes[column]));
+        copy += column == 0 ? "" : "\t";
+        AppendCopyValue(copy, row[column], kIsBytes[column]);
     }
+    copy += '\n';
     ++loaded;
     return ++rows < kBatch || Flush(error);
 }
@@ -194,22 +210,11 @@ bool PostgresStore::Flush(std::string& error) {
     if (rows == 0) {
         return true;
     }
-    std::vector<Value> arrays;
-    for (std::vector<std::string>& column : columns) {
-        std::string array = "{";
-        for (const std::string& element : column) {
-            array += (array.size() > 1 ? "," : "") + element;
-        }
-        arrays.emplace_back(array + "}");
-        column.clear();
-    }
     rows = 0;
-    const PgResult result = database.Query(std::string(kInsert), arrays);
-    if (!result.Ok()) {
-        error = database.Error();
-        return false;
-    }
-    return true;
+    const bool moved =
+        database.CopyIn(std::string(kCopy), copy, error) && database.Run(std::string(kMove), error);
+    copy.clear();
+    return moved;
 }
 
 std::optional<PostgresStore::Cursors> PostgresStore::ReadCursors(PgConnection& connection,

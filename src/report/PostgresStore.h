@@ -40,7 +40,7 @@ private:
 
     PgConnection& database;
     bool begun = false;
-    std::vector<std::vector<std::string>> columns;
+    std::string copy;  // rows in COPY's text format
     std::size_t rows = 0;
     std::set<std::int64_t> partitions;
     std::uint64_t loaded = 0;
