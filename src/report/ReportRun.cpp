@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -88,8 +89,17 @@ std::optional<SenderTrust> TrustOf(const ReportOptions& options, std::string& er
             return std::nullopt;
         }
     }
-    return SenderTrust(options.trustedPrograms.empty() ? SenderTrust::DefaultExecutables()
-                                                       : options.trustedPrograms,
+    // The journal names the executable by its path with every link resolved.
+    std::vector<std::string> programs;
+    for (const std::string& program : options.trustedPrograms) {
+        programs.push_back(program);
+        std::error_code failure;
+        const auto resolved = std::filesystem::canonical(program, failure);
+        if (!failure && resolved != program) {
+            programs.push_back(resolved.string());
+        }
+    }
+    return SenderTrust(programs.empty() ? SenderTrust::DefaultExecutables() : programs,
                        std::move(users), options.trustAnySender);
 }
 

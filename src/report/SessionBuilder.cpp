@@ -99,6 +99,10 @@ void SessionBuilder::Add(const Entry& entry) {
         case EntryKind::Checkpoint:
             break;
     }
+    Monitor& writer = monitors[monitor];
+    writer.heardAfterWatch =
+        writer.heardAfterWatch || (entry.kind != EntryKind::Watch && writer.watchedSince &&
+                                   entry.time >= *writer.watchedSince);
     if (instances.size() >= pruneAt) {
         ForgetOldStops(entry.time);
     }
@@ -280,7 +284,7 @@ bool SessionBuilder::BootedAgain(const Monitor& monitor) const {
         return false;
     }
     return std::any_of(found->second.begin(), found->second.end(), [&](const BootSpan& span) {
-        return span.boot != monitor.boot && span.first > monitor.last;
+        return span.boot != monitor.boot && span.first >= monitor.last;
     });
 }
 
@@ -293,6 +297,14 @@ bool SessionBuilder::StillWatches(const Monitor& monitor) const {
     const Seconds allowance = static_cast<Seconds>(events::kCheckpointSeconds) +
                               static_cast<Seconds>(monitor.intervalMs / 1000) + kDeliverySlack;
     return monitor.legacy || window.now - monitor.last <= allowance;
+}
+
+// Whether a monitor has surely made its first refresh since it began watching: it wrote
+// something after its watch entry, or a refresh interval and a minute have passed since.
+bool SessionBuilder::HasLooked(const Monitor& monitor) const {
+    return monitor.heardAfterWatch ||
+           window.now - *monitor.watchedSince >
+               static_cast<Seconds>(monitor.intervalMs / 1000) + kDeliverySlack;
 }
 
 bool SessionBuilder::WatchesProgram(const Monitor& monitor, NameId program) const {
@@ -338,7 +350,8 @@ std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& in
         const bool saw = std::find(instance.seenBy.begin(), instance.seenBy.end(), other) !=
                          instance.seenBy.end();
         if (!saw && monitor.boot == key.boot && monitor.watchedSince &&
-            *monitor.watchedSince > instance.start && WatchesProgram(monitor, instance.program)) {
+            *monitor.watchedSince >= instance.start && HasLooked(monitor) &&
+            WatchesProgram(monitor, instance.program)) {
             gone = std::min(gone.value_or(*monitor.watchedSince), *monitor.watchedSince);
         }
     }

@@ -274,11 +274,14 @@ class SoonAfter(unittest.TestCase):
         killed.start("2026-03-02 09:00:00", "browser", 200, "2026-03-02 08:59:59", "carol", 1002)
         again = Monitor("k2", "WS2", "2026-03-02 07:00:00")
         again.watch("2026-03-02 10:06:00", ["Browser"])
-        # At 10:07 the killed monitor's last checkpoint (10:00) is not yet overdue.
-        self.assertEqual(self.sessions([killed, again], "2026-03-02 10:07:00"),
+        # At 10:07:30 the killed monitor's last checkpoint (10:00) is not yet overdue, and the
+        # new one has surely looked.
+        self.assertEqual(self.sessions([killed, again], "2026-03-02 10:07:30"),
                          [(200, z("03-02 09:00:00"), z("03-02 10:00:00"), "unknown end")])
-        alone = self.sessions([killed], "2026-03-02 10:07:00")
+        alone = self.sessions([killed], "2026-03-02 10:07:30")
         self.assertEqual(alone, [(200, z("03-02 09:00:00"), None, "open")])
+        # Before its first refresh is due, the new monitor proves nothing yet.
+        self.assertEqual(self.sessions([killed, again], "2026-03-02 10:06:30"), alone)
 
     def test_a_later_boot(self):
         lost = Monitor("b1", "WS3", "2026-03-05 07:59:00", uid=0)
