@@ -16,7 +16,7 @@ constexpr std::string_view kCursor =
     "encode(origin_boot, 'hex'), origin_monotonic, origin_realtime, "
     "array_to_string(ARRAY(SELECT encode(w, 'hex') FROM unnest(watched) AS w), ',') "
     "FROM tarnweld.entries ORDER BY origin_realtime, origin_monotonic, origin_boot, kind, "
-    "computer, pid";
+    "computer, pid, time";
 
 enum Column : int {
     kTime,

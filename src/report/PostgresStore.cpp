@@ -35,7 +35,7 @@ CREATE TABLE IF NOT EXISTS tarnweld.entries (
     origin_monotonic bigint NOT NULL,
     origin_realtime bigint NOT NULL,
     watched bytea[],
-    PRIMARY KEY (time, origin_realtime, origin_monotonic, origin_boot, kind, computer, pid)
+    PRIMARY KEY (origin_realtime, origin_monotonic, origin_boot, kind, computer, pid, time)
 ) PARTITION BY RANGE (time);
 CREATE TABLE IF NOT EXISTS tarnweld.entries_other PARTITION OF tarnweld.entries DEFAULT;
 CREATE TABLE IF NOT EXISTS tarnweld.sources (
@@ -45,7 +45,6 @@ CREATE TABLE IF NOT EXISTS tarnweld.sources (
 );
 COMMENT ON TABLE tarnweld.sources IS
     'each journal source (machine and sequence-number ids) loaded, and the journal''s cursor of its last entry';
-CREATE INDEX IF NOT EXISTS entries_in_order ON tarnweld.entries (origin_realtime, origin_monotonic);
 CREATE INDEX IF NOT EXISTS entries_by_instance ON tarnweld.entries (computer, boot, pid);
 COMMENT ON TABLE tarnweld.entries IS
     'tarnweld''s journal entries: time in seconds since 1970 UTC, kind 0 start, 1 stop, 2 watch, 3 checkpoint, 4 unwatched, 5 end';

@@ -13,7 +13,8 @@
 namespace tarnweld::report {
 
 // The monitor's entries in a PostgreSQL schema of their own, "tarnweld": one table of entries
-// partitioned by month of the event's time, with the indexes the report reads them by. Loading
+// partitioned by month of the event's time, its key in the order the report reads them, and an
+// index by instance. Loading
 // is idempotent: an entry already there (the same origin, kind, computer and pid) is left as
 // it is, so a timer may load overlapping stretches of the journal again and again.
 class PostgresStore {
