@@ -13,6 +13,8 @@
 namespace tarnweld::fuzz {
 namespace {
 
+using namespace events;
+
 // Decimal as the monitor writes it: digits, no leading zero, at most the largest value.
 bool IsCanonical(std::string_view text, unsigned long long largest) {
     return !text.empty() && text.size() <= 19 &&
@@ -46,6 +48,7 @@ void CheckValue(std::string_view value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarnweld;
     using namespace tarnweld::fuzz;
+    using namespace tarnweld::events;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find('\0'), rest.size());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,7 @@ constexpr std::size_t kFileIdOffset = 24;
 constexpr std::size_t kHeaderSizeOffset = 88;
 constexpr std::size_t kArenaSizeOffset = 96;
 constexpr std::size_t kTailObjectOffset = 136;
+constexpr std::size_t kObjectCountOffset = 144;
 constexpr std::size_t kEntryCountOffset = 152;
 constexpr std::size_t kHeaderBytes = 160;
 constexpr std::uint32_t kKeyedHash = 1U << 2;
@@ -49,6 +51,10 @@ enum ObjectType : std::uint8_t {
 
 std::uint64_t Little(const unsigned char* bytes, std::size_t count) {
     std::uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, bytes, count);
+        return value;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         value |= std::uint64_t{bytes[i]} << (8 * i);
     }
@@ -117,6 +123,8 @@ public:
         compact = (flags & kCompact) != 0;
         std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
         const std::uint64_t tail = Little(header + kTailObjectOffset, 8);
+        starts.reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>(Little(header + kObjectCountOffset, 8), file.Size() / 16)));
         std::uint64_t offset = Little(header + kHeaderSizeOffset, 8);
         while (tail != 0) {
             if (auto fault = Object(offset)) {
@@ -225,20 +233,14 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> references;  // to, from
 };
 
-// The journal's library reads every entry of the file.
-std::optional<JournalFileFault> ReadsWhole(const std::string& path) {
+// The journal's library takes the file.
+std::optional<JournalFileFault> Opens(const std::string& path) {
     sd_journal* journal = nullptr;
     const char* paths[] = {path.c_str(), nullptr};
     if (const int result = sd_journal_open_files(&journal, paths, 0); result < 0) {
         return JournalFileFault{std::strerror(-result), false};
     }
-    int next = 0;
-    while ((next = sd_journal_next(journal)) > 0) {
-    }
     sd_journal_close(journal);
-    if (next < 0) {
-        return JournalFileFault{std::string("damaged: ") + std::strerror(-next), true};
-    }
     return std::nullopt;
 }
 
@@ -313,7 +315,7 @@ std::optional<JournalFileFault> CheckJournalFile(const std::string& path) {
             CheckObjects(file.Get(), fileBytes, Little(header.data() + kEntryCountOffset, 8))) {
         return fault;
     }
-    return ReadsWhole(path);
+    return Opens(path);
 }
 
 }  // namespace tarnweld::report

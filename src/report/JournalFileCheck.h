@@ -13,7 +13,9 @@ std::optional<std::vector<std::string>> JournalFilesIn(const std::string& direct
                                                        std::string& error);
 
 // Why a journal file cannot be read whole: it cannot be opened, is not a journal file, is
-// shorter than its header says, or fewer entries can be read than it holds.
+// shorter than its header says, or its objects are damaged: of no known kind or size, with a
+// reference that leads to no object, a field whose hash is not that of its bytes, entries out
+// of sequence or fewer than the header counts.
 struct JournalFileFault {
     std::string reason;
     bool readInPart = false;  // what can be read of it is still worth reading

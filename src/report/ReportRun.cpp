@@ -216,7 +216,9 @@ int ReportRun(std::span<const std::string> arguments) {
             return;
         }
         usage.Add(session);
-        gathered.used.emplace(session.computer, session.program);
+        if (options->listUnused) {
+            gathered.used.emplace(session.computer, session.program);
+        }
         if (keepSessions) {
             gathered.sessions.push_back(session);
         }

@@ -52,6 +52,10 @@ std::size_t SessionBuilder::Id128Hash::operator()(const Id128& id) const {
     return static_cast<std::size_t>(Mix(Fold(id)));
 }
 
+std::size_t SessionBuilder::LegacyHash::operator()(const std::pair<NameId, Id128>& key) const {
+    return static_cast<std::size_t>(Mix(Fold(key.second) ^ key.first));
+}
+
 SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, Sink sessions)
     : window(covered), programs(programNames), sink(std::move(sessions)) {}
 
@@ -110,8 +114,13 @@ void SessionBuilder::Add(const Entry& entry) {
 
 void SessionBuilder::NoteBoot(const Entry& entry) {
     auto& boots = bootsOf[entry.computer];
-    const auto found = std::find_if(boots.begin(), boots.end(),
-                                    [&](const BootSpan& span) { return span.boot == entry.boot; });
+    // Mostly the boot of the entry before: it is kept first.
+    auto found = std::find_if(boots.begin(), boots.end(),
+                              [&](const BootSpan& span) { return span.boot == entry.boot; });
+    if (found != boots.end() && found != boots.begin()) {
+        std::iter_swap(found, boots.begin());
+        found = boots.begin();
+    }
     if (found == boots.end()) {
         boots.push_back({entry.boot, entry.time, entry.time});
         return;

@@ -132,7 +132,10 @@ private:
     std::vector<Monitor> monitors;
     std::unordered_map<Id128, MonitorIndex, Id128Hash> monitorIds;
     // Legacy entries: one monitor per computer and boot.
-    std::map<std::pair<NameId, Id128>, MonitorIndex> legacyMonitors;
+    struct LegacyHash {
+        std::size_t operator()(const std::pair<NameId, Id128>& key) const;
+    };
+    std::unordered_map<std::pair<NameId, Id128>, MonitorIndex, LegacyHash> legacyMonitors;
     std::unordered_map<NameId, std::vector<MonitorIndex>> monitorsOf;
     std::unordered_map<NameId, std::vector<BootSpan>> bootsOf;
     std::map<std::pair<NameId, NameId>, Seconds> lastUses;
