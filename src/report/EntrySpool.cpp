@@ -15,7 +15,8 @@ namespace tarnweld::report {
 namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 16;
-constexpr std::size_t kCursorBytes = 1 << 13;
+// A buffer for each source the merge reads: ten thousand sources take 40 MiB.
+constexpr std::size_t kCursorBytes = 1 << 12;
 
 // An entry is spooled field by field; one that gains a field must be spooled with it.
 static_assert(sizeof(Entry) == 200, "spool the fields Entry has gained or lost");
