@@ -32,6 +32,9 @@ install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # systemd looks for user units under lib/ of /usr and of /usr/local alike.
 install(FILES packaging/tarnweld.service DESTINATION lib/systemd/user)
+# A collector's loading of the fleet's entries into PostgreSQL, a system service with its timer.
+install(FILES packaging/tarnweld-report-store.service packaging/tarnweld-report-store.timer
+        DESTINATION lib/systemd/system)
 
 set(CPACK_PACKAGE_NAME tarnweld)
 set(CPACK_PACKAGE_VENDOR Tarnweld)

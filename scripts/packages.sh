@@ -4,17 +4,17 @@
 # What building the program, its tests and benchmarks takes.
 TARNWELD_PACKAGES=(
     cmake g++ make pkg-config
-    libncurses-dev libmount-dev libsystemd-dev
+    libncurses-dev libmount-dev libsystemd-dev libpq-dev
     qt6-base-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
 # What the checks take besides: the format check, a journald and a display of their own, the
 # package check, the scripts that drive the whole program, time zones that count leap seconds,
-# and the report's journal files, page and a clock set for its week of entries.
+# and the report's journal files, page, database and a clock set for its week of entries.
 TARNWELD_CHECK_PACKAGES=(
     clang-format python3 systemd jq iproute2 xvfb x11-utils lintian dpkg-dev
-    tzdata systemd-journal-remote chromium faketime
+    tzdata systemd-journal-remote chromium faketime postgresql
 )
 
 # ./check --windows: the cross compiler, GoogleTest's sources, the installer's tools, Wine, and

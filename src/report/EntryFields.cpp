@@ -35,7 +35,8 @@ int HexDigit(char c) {
 }  // namespace
 
 std::optional<std::string_view> FieldValue(std::string_view data, std::string_view name) {
-    if (data.size() <= name.size() || !data.starts_with(name) || data[name.size()] != '=') {
+    // The '=' first: it turns most other fields away without comparing their names.
+    if (data.size() <= name.size() || data[name.size()] != '=' || !data.starts_with(name)) {
         return std::nullopt;
     }
     return data.substr(name.size() + 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,36 @@ using namespace events;
 
 constexpr std::size_t kProgressEvery = 4096;
 constexpr std::uint64_t kMicros = 1000000;
+
+// A quick hash of a field's bytes, eight at a time: entries that differ in any field differ in
+// the exclusive or of their fields' hashes, but for a chance that no entry meets by accident.
+std::uint64_t FieldHash(std::string_view field) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = field.size() * kMultiplier;
+    std::size_t at = 0;
+    for (; at + 8 <= field.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, field.data() + at, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, field.data() + at, field.size() - at);
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 32);
+}
+
+EntryOrigin OriginOf(sd_journal* journal) {
+    EntryOrigin origin;
+    sd_id128_t boot{};
+    if (sd_journal_get_monotonic_usec(journal, &origin.monotonic, &boot) >= 0) {
+        std::memcpy(origin.bootId.data(), boot.bytes, sizeof boot.bytes);
+    } else {
+        origin.monotonic = 0;
+    }
+    sd_journal_get_realtime_usec(journal, &origin.realtime);
+    return origin;
+}
 
 // The fields an entry may give once, by the index of their bit in EntryText::given.
 enum FieldIndex : unsigned {
@@ -233,6 +264,18 @@ std::vector<std::string> CheckedFiles(const std::vector<std::string>& files,
     return readable;
 }
 
+// At the head, or where the entry after the cursor will be next; the entry the cursor names
+// is passed over when it is still there.
+void SeekStart(sd_journal* journal, const std::string& cursor) {
+    if (cursor.empty() || sd_journal_seek_cursor(journal, cursor.c_str()) < 0) {
+        sd_journal_seek_head(journal);
+        return;
+    }
+    if (sd_journal_next(journal) > 0 && sd_journal_test_cursor(journal, cursor.c_str()) <= 0) {
+        sd_journal_previous(journal);
+    }
+}
+
 }  // namespace
 
 void JournalReader::Closer::operator()(sd_journal* opened) const {
@@ -289,7 +332,7 @@ ReadCounts JournalReader::Read(ReportNames& names, const EntrySink& entries,
     sd_journal_get_cutoff_realtime_usec(j, &first, &last);
     const double span = last > first ? static_cast<double>(last - first) : 1.0;
     EntryText text;
-    sd_journal_seek_head(j);
+    SeekStart(j, resumeAfter);
     int next = 0;
     while ((next = sd_journal_next(j)) > 0) {
         ++counts.entries;
@@ -298,20 +341,32 @@ ReadCounts JournalReader::Read(ReportNames& names, const EntrySink& entries,
         text.watched.clear();
         const void* data = nullptr;
         std::size_t length = 0;
+        std::uint64_t fieldsHash = 0;
         sd_journal_restart_data(j);
         while (sd_journal_enumerate_data(j, &data, &length) > 0) {
-            text.Take({static_cast<const char*>(data), length});
+            const std::string_view field(static_cast<const char*>(data), length);
+            fieldsHash ^= met ? FieldHash(field) : 0;
+            text.Take(field);
         }
         if (const auto distrust = senders.Distrust(text.Value(kTransport), text.Value(kExecutable),
                                                    text.Value(kSenderUid))) {
             ++counts.untrusted[*distrust];
+            if (met) {
+                met({EntryFate::Untrusted, OriginOf(j), fieldsHash, *distrust, nullptr});
+            }
             continue;
         }
         Entry entry;
         if (MakeEntry(j, text, names, entry)) {
             entries(entry);
+            if (met) {
+                met({EntryFate::Used, entry.origin, fieldsHash, {}, &entry});
+            }
         } else {
             ++counts.unusable;
+            if (met) {
+                met({EntryFate::Unusable, OriginOf(j), fieldsHash, {}, nullptr});
+            }
         }
         if (counts.entries % kProgressEvery == 0) {
             std::uint64_t reached = first;
@@ -319,6 +374,11 @@ ReadCounts JournalReader::Read(ReportNames& names, const EntrySink& entries,
             progress(static_cast<double>(reached - std::min(reached, first)) / span,
                      counts.entries);
         }
+    }
+    lastCursor = resumeAfter;
+    if (char* cursor = nullptr; sd_journal_get_cursor(j, &cursor) >= 0) {
+        lastCursor = cursor;
+        std::free(cursor);
     }
     if (next < 0) {
         counts.problems.push_back(

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "report/EntryReader.h"
@@ -36,6 +37,8 @@ struct ReportData {
     const ReportNames& names;
     ReadCounts counts;
     std::size_t duplicates = 0;
+    // The command line that lists the sessions as CSV, for a page that leaves them out.
+    std::vector<std::string> sessionsCommand;
 };
 
 }  // namespace tarnweld::report

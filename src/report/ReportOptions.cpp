@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace tarnweld::report {
 namespace {
@@ -70,7 +71,7 @@ bool IsValued(std::string_view option) {
     const std::string_view name = option.substr(0, option.find('='));
     for (const std::string_view valued :
          {"-D", "--directory", "--file", "--since", "--until", "--computer", "--program", "--user",
-          "--by", "--html", "--trust-program", "--trust-user"}) {
+          "--by", "--html", "--trust-program", "--trust-user", "--jobs", "--store", "--from"}) {
         if (name == valued) {
             return true;
         }
@@ -78,9 +79,35 @@ bool IsValued(std::string_view option) {
     return false;
 }
 
-// An option that takes a value; false when the value is wrong.
-bool TakeValued(std::string_view option, std::string value, ReportOptions& options) {
-    if (option == "-D" || option == "--directory") {
+// A count of processes: decimal digits, at most a thousand.
+std::optional<unsigned> ParseJobs(std::string_view text) {
+    constexpr unsigned kMostJobs = 1000;
+    unsigned jobs = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+        if (jobs > kMostJobs) {
+            return std::nullopt;
+        }
+    }
+    return text.empty() ? std::nullopt : std::optional(jobs);
+}
+
+// An option that takes a value; the reason when the value is wrong.
+std::optional<std::string> TakeValued(std::string_view option, std::string value,
+                                      ReportOptions& options) {
+    if (option == "--jobs") {
+        options.jobs = ParseJobs(value);
+        if (!options.jobs) {
+            return "--jobs takes a number from 0 to 1000: " + value;
+        }
+    } else if (option == "--store") {
+        options.store = std::move(value);
+    } else if (option == "--from") {
+        options.from = std::move(value);
+    } else if (option == "-D" || option == "--directory") {
         options.journals.directory = std::move(value);
     } else if (option == "--file") {
         options.journals.files.push_back(std::move(value));
@@ -103,11 +130,11 @@ bool TakeValued(std::string_view option, std::string value, ReportOptions& optio
     } else {
         const auto fields = ParseGroupBy(value);
         if (!fields) {
-            return false;
+            return "--by takes computer, program, user, day and month, each at most once: " + value;
         }
         options.groupBy = *fields;
     }
-    return true;
+    return std::nullopt;
 }
 
 bool TakeFlag(std::string_view option, ReportOptions& options) {
@@ -147,9 +174,8 @@ std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arg
                 error = std::string(option) + " needs a value";
                 return std::nullopt;
             }
-            if (!TakeValued(option, *value, options)) {
-                error = "--by takes computer, program, user, day and month, each at most once: " +
-                        *value;
+            if (auto wrong = TakeValued(option, *value, options)) {
+                error = std::move(*wrong);
                 return std::nullopt;
             }
         } else if (!TakeFlag(option, options)) {
@@ -170,7 +196,33 @@ std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arg
         error = "-D and --file cannot be used together";
         return std::nullopt;
     }
+    if (options.from &&
+        (options.journals.directory || !options.journals.files.empty() || options.store)) {
+        error = "--from reads a database instead of journals: not with -D, --file or --store";
+        return std::nullopt;
+    }
     return options;
+}
+
+std::vector<std::string> SessionsCommand(std::span<const std::string> arguments) {
+    std::vector<std::string> command;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        const std::string_view name = argument.substr(0, argument.find('='));
+        const bool takesNext = i > 0 && IsValued(argument) && name == argument;
+        if (name == "--html" || name == "--store" || argument == "--csv" || argument == "--json" ||
+            argument == "--sessions") {
+            i += takesNext ? 1 : 0;
+            continue;
+        }
+        command.emplace_back(argument);
+        if (takesNext && i + 1 < arguments.size()) {
+            command.push_back(arguments[++i]);
+        }
+    }
+    command.emplace_back("--sessions");
+    command.emplace_back("--csv");
+    return command;
 }
 
 std::string ReportUsage() {
@@ -196,6 +248,12 @@ std::string ReportUsage() {
            "      --csv             CSV (RFC 4180) instead of a table\n"
            "      --json            one JSON document instead of a table\n"
            "      --html FILE       also write a page with the tables and a timeline\n"
+           "      --jobs N          read -D and --file in N processes (default: one for\n"
+           "                        each processor; 0: every file through one handle)\n"
+           "      --store DATABASE  also load the entries read into a PostgreSQL database\n"
+           "                        (a libpq connection string; entries already there are\n"
+           "                        kept once)\n"
+           "      --from DATABASE   report on the entries stored there instead of journals\n"
            "      --trust-program PATH  count the entries this executable sent (repeatable;\n"
            "                        default: the installed tarnweld)\n"
            "      --trust-user USER count only the entries this user's monitors sent\n"

@@ -31,6 +31,12 @@ struct ReportOptions {
     bool listUnused = false;
     OutputFormat format = OutputFormat::Table;
     std::optional<std::string> htmlFile;
+    // Reading processes for -D and --file; 0 reads every file through one handle here.
+    std::optional<unsigned> jobs;
+    // A PostgreSQL database (a libpq connection string) to load the entries read into, or to
+    // read them from instead of the journal.
+    std::optional<std::string> store;
+    std::optional<std::string> from;
     bool help = false;
     bool version = false;
 };
@@ -39,6 +45,9 @@ struct ReportOptions {
 // they are not understood.
 std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arguments,
                                                 std::string& error);
+
+// The command line of arguments (the program's name first) that lists the same sessions as CSV.
+std::vector<std::string> SessionsCommand(std::span<const std::string> arguments);
 
 // What --help prints.
 std::string ReportUsage();

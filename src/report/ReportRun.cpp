@@ -9,12 +9,18 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "report/EntryFields.h"
 #include "report/EntryFilter.h"
 #include "report/HtmlPage.h"
 #include "report/JournalReader.h"
+#include "report/ParallelReader.h"
+#include "report/PgConnection.h"
+#include "report/PostgresReader.h"
+#include "report/PostgresStore.h"
 #include "report/Progress.h"
 #include "report/ReplacedFile.h"
 #include "report/ReportOptions.h"
@@ -120,6 +126,32 @@ std::string FormattedText(const ReportData& report, OutputFormat format) {
     return TableText(report);
 }
 
+// The journals the options name: file by file in reading processes (-D and --file), or
+// through one handle in this process (the journal of this user, or --jobs 0).
+std::unique_ptr<EntryReader> OpenReader(const ReportOptions& options, SenderTrust trust,
+                                        std::string& error) {
+    const JournalChoice& journals = options.journals;
+    if (options.from) {
+        auto connection = PgConnection::Connect(*options.from, error);
+        if (connection) {
+            return std::make_unique<PostgresReader>(std::move(*connection));
+        }
+        error = "cannot reach the database: " + error;
+        return nullptr;
+    }
+    if ((journals.directory || !journals.files.empty()) && options.jobs.value_or(1) > 0) {
+        auto reader = ParallelReader::Open(journals, std::move(trust),
+                                           options.jobs.value_or(ProcessorCount()), error);
+        if (reader) {
+            return std::make_unique<ParallelReader>(std::move(*reader));
+        }
+    } else if (auto reader = JournalReader::Open(journals, std::move(trust), error)) {
+        return std::make_unique<JournalReader>(std::move(*reader));
+    }
+    error = "cannot open " + JournalsNamed(journals) + ": " + error;
+    return nullptr;
+}
+
 // What the sessions add up to, as they come from the builder.
 struct Gathered {
     std::vector<Session> sessions;
@@ -146,10 +178,31 @@ int ReportRun(std::span<const std::string> arguments) {
     if (!window || !trust) {
         return Fail(error, kUsageError);
     }
-    auto reader = JournalReader::Open(options->journals, std::move(*trust), error);
+    auto reader = OpenReader(*options, std::move(*trust), error);
     if (!reader) {
-        return Fail("cannot open " + JournalsNamed(options->journals) + ": " + error, EXIT_FAILURE);
+        return Fail(error, EXIT_FAILURE);
     }
+    std::optional<PgConnection> storeConnection;
+    if (options->store) {
+        storeConnection = PgConnection::Connect(*options->store, error);
+        if (!storeConnection || !PostgresStore::Prepare(*storeConnection, error)) {
+            return Fail("cannot reach the database: " + error, EXIT_FAILURE);
+        }
+    }
+    std::optional<PostgresStore> store;
+    auto* const parallel = dynamic_cast<ParallelReader*>(reader.get());
+    if (storeConnection) {
+        store.emplace(*storeConnection);
+        // Each source from where the last load left it.
+        const auto cursors = PostgresStore::ReadCursors(*storeConnection, error);
+        if (!cursors) {
+            return Fail("cannot reach the database: " + error, EXIT_FAILURE);
+        }
+        if (parallel) {
+            parallel->ResumeAfter(*cursors);
+        }
+    }
+    std::string storeError;
 
     ReportNames names;
     EntryFilter filter(NameFilter(options->computers), NameFilter(options->programs), names);
@@ -176,6 +229,9 @@ int ReportRun(std::span<const std::string> arguments) {
         counts = reader->Read(
             names,
             [&](const Entry& entry) {
+                if (store && storeError.empty()) {
+                    store->Add(entry, names, storeError);
+                }
                 if (!filter.Passes(entry)) {
                     return;
                 }
@@ -189,6 +245,11 @@ int ReportRun(std::span<const std::string> arguments) {
             },
             [&](double done, std::size_t entries) { progress.Show(done, entries); });
         builder.Finish();
+    }
+    if (store && (!storeError.empty() ||
+                  !store->Finish(parallel ? parallel->LastCursors() : PostgresStore::Cursors{},
+                                 storeError))) {
+        return Fail("cannot load the entries into the database: " + storeError, EXIT_FAILURE);
     }
     std::sort(gathered.sessions.begin(), gathered.sessions.end(),
               [](const Session& a, const Session& b) {
@@ -210,7 +271,8 @@ int ReportRun(std::span<const std::string> arguments) {
                                           : std::vector<UnusedRow>{},
                       names,
                       std::move(counts),
-                      builder.Duplicates()};
+                      builder.Duplicates(),
+                      SessionsCommand(arguments)};
     if (options->htmlFile && !WriteReplacing(*options->htmlFile, HtmlPage(report))) {
         return Fail("cannot write " + text::EscapedText(*options->htmlFile), EXIT_FAILURE);
     }

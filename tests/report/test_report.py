@@ -159,6 +159,41 @@ class Report(unittest.TestCase):
                 self.assertEqual(document["unusableEntries"], unusable)
                 self.assertEqual(document["duplicateEntries"], duplicates)
 
+    def test_file_by_file_reading_gives_the_same_answers(self):
+        """Every fixture, its entries spread over files as a collector keeps them (a file for
+        each computer, each cut in two where sessions are open, a copy of one file, the first
+        entries again in a file of their own), answers
+        the same read file by file in one or several processes as read through one handle."""
+        for name, (entries, arguments, *_) in CASES.items():
+            with self.subTest(name):
+                if "--until" not in arguments:
+                    arguments = arguments + ["--until", "2026-03-03"]
+                by_computer = {}
+                for data in entries:
+                    computer = re.search(rb"TARNWELD_COMPUTER\n.{8}([^\n]*)", data, re.S)
+                    by_computer.setdefault(computer.group(1) if computer else b"", []).append(data)
+                files = []
+                for number, part in enumerate(by_computer.values()):
+                    half = (len(part) + 1) // 2
+                    files.append(self.journal(part[:half], "%d-a" % number))
+                    if part[half:]:
+                        files.append(self.journal(part[half:], "%d-b" % number))
+                # The same file twice, and the same entries in a file of their own.
+                copy = os.path.join(self.folder, "copy.journal")
+                shutil.copyfile(files[0], copy)
+                files.append(copy)
+                files.append(self.journal(entries[:2], "again"))
+                answers = {jobs: self.report(files, "--json", "--sessions", "--jobs", jobs,
+                                             *arguments).stdout
+                           for jobs in ("0", "1", "3")}
+                self.assertEqual(answers["1"], answers["0"])
+                self.assertEqual(answers["3"], answers["0"])
+                folder = self.report([], "-D", self.folder, "--json", "--sessions",
+                                     *arguments).stdout
+                self.assertEqual(folder, answers["0"])
+                for path in files:
+                    os.remove(path)
+
     def test_a_file_given_twice_counts_once(self):
         path = self.journal(CASES["pid reused after its stop: two sessions"][0])
         document = json.loads(self.report([path, path], "--json").stdout)
@@ -228,6 +263,53 @@ class Report(unittest.TestCase):
         self.assertEqual([title.split(":")[0] for is_open, title in bars if is_open],
                          ["WS2 &lt;b&gt;browser&lt;/b&gt; (12)"])
         self.assertNotIn("<b>", dom)
+
+    def test_a_page_of_many_sessions_draws_counts(self):
+        """Past a few thousand sessions the page draws how many ran at once in each row, its
+        exact peak marked, and leaves the sessions out with the command that lists them; it
+        still loads in Chromium without a message on its console."""
+        chromium = shutil.which("chromium")
+        if not chromium:
+            self.skipTest("no chromium")
+        entries = []
+        start = jf.seconds("2026-03-01 08:00:00")
+        for i in range(3100):
+            computer = "WS%d" % (i % 3)
+            # Each computer starts one every three minutes, each runs ten; ten more at once at
+            # the end.
+            at = start + i * 60 if i < 3090 else start + 3090 * 60
+            entries.append(entry(at, "start", computer, "editor", 100 + i))
+            entries.append(entry(at + 600, "stop", computer, "editor", 100 + i, 600))
+        entries.append(entry(start, "start", "WS'; rm x", "editor", 1))
+        path = self.journal(entries)
+        page = os.path.join(self.folder, "report.html")
+        self.report([path], "--until", "2026-03-04", "--html", page)
+        document = json.loads(self.report([path], "--until", "2026-03-04", "--json",
+                                          "--by", "computer,program").stdout)
+        result = subprocess.run(
+            [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--user-data-dir=" + os.path.join(self.folder, "profile"),
+             "--enable-logging=stderr", "--v=0", "--dump-dom", "file://" + page],
+            capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn(":CONSOLE", result.stderr)
+        dom = result.stdout
+        self.assertNotIn('class="sessions"', dom)
+        self.assertNotIn('class="session', dom.replace('class="sessions-left-out"', ""))
+        command = re.search(r'<p class="sessions-left-out">The (\d+) sessions .*?<code>(.*?)</code>',
+                            dom)
+        self.assertEqual(command.group(1), "3101")
+        self.assertTrue(command.group(2).endswith(
+            "--file " + path + " --until 2026-03-04 --sessions --csv"), command.group(2))
+        labels = re.findall(r'<g class="timeline-row"><text[^>]*>([^<]*)<title>', dom)
+        self.assertEqual(labels, ["WS\x27; rm x \u00b7 editor", "WS0 \u00b7 editor",
+                                  "WS1 \u00b7 editor", "WS2 \u00b7 editor"])
+        peaks = re.findall(r'<circle class="peak"[^>]*><title>[^:]*: (\d+) at once, first at '
+                           r'([^<]*)</title>', dom)
+        expected = [(str(g["peakInstances"]), g["peakReached"].replace("T", " ")[:-1])
+                    for g in document["groups"]]
+        self.assertEqual(peaks, expected)
+        self.assertEqual([p for p, _ in peaks], ["1", "7", "6", "7"])
 
     def test_event_time_over_the_journals(self):
         """An old monitor's entry without a time of its own counts at the sender's time where
