@@ -72,6 +72,10 @@ void JournalLog::Stop() {
         fallback(left.text, left.fields);
     }
     pending.clear();
+    if (droppedInAll != 0) {
+        complaints("tarnweld: " + LinesWere(droppedInAll, "log") +
+                   " not written: the journal did not take them, and they were dropped");
+    }
     stopping = false;
 }
 
@@ -136,6 +140,7 @@ void JournalLog::DropOverBound() {
             std::to_string(limit));
     }
     dropped += droppedNow;
+    droppedInAll += droppedNow;
 }
 
 void JournalLog::Tell(std::error_code why) {

@@ -56,6 +56,7 @@ struct LogOutput::State {
         }
         if (droppedNow != 0) {
             lost = true;
+            notWritten += droppedNow;
         }
         if (droppedNow != 0 && dropped == 0) {
             Complain(
@@ -79,7 +80,9 @@ struct LogOutput::State {
     bool failing = false;
     bool gone = false;
     bool finishing = false;
-    bool lost = false;      // some text never went out
+    bool lost = false;               // some text never went out
+    std::size_t notWritten = 0;      // texts that never went out, over the whole run
+    std::size_t toldNotWritten = 0;  // of those, how many a message has counted already
     bool retryNow = false;  // the owner is finishing: a failing output gets one more try at once
     bool writerDone = false;
 };
@@ -145,9 +148,10 @@ void WriteUntilFinished(const std::shared_ptr<LogOutput::State>& state,
             if (outcome.kind == WriteOutcome::Kind::Gone) {
                 state->gone = true;
                 state->lost = true;
+                state->notWritten += state->pending.size() + 1;
+                state->toldNotWritten = state->notWritten;
                 state->Complain("tarnweld: standard output is gone (" + outcome.reason + "); " +
-                                LinesWere(state->pending.size() + 1, "log") +
-                                " not written; ending");
+                                LinesWere(state->notWritten, "log") + " not written; ending");
                 if (!state->finishing) {
                     state->onGone();
                 }
@@ -215,7 +219,11 @@ LogOutput::~LogOutput() {
 
 void LogOutput::Write(std::string_view text) {
     const std::lock_guard lock(state->mutex);
-    if (state->gone || state->finishing) {
+    if (state->finishing) {
+        return;
+    }
+    if (state->gone) {
+        ++state->notWritten;
         return;
     }
     state->pending.push_back(WithLineEnds(text, options.lineEnd));
@@ -237,11 +245,15 @@ int LogOutput::Finish() {
         state->changed.wait_for(lock, options.finishWithin, [&] {
             return state->gone || (state->pending.empty() && !state->inFlight);
         });
-        const std::size_t unwritten = state->pending.size() + (state->inFlight ? 1 : 0);
-        if (!state->gone && unwritten != 0) {
+        if (!state->gone) {
+            state->notWritten += state->pending.size() + (state->inFlight ? 1 : 0);
+        }
+        // The whole count, lines dropped earlier included, unless a message said it already.
+        if (state->notWritten > state->toldNotWritten) {
             state->lost = true;
-            state->Complain("tarnweld: " + LinesWere(unwritten, "log") +
-                            " not written: standard output did not take them");
+            state->Complain(
+                "tarnweld: " + LinesWere(state->notWritten, "log") + " not written: " +
+                (state->gone ? "standard output is gone" : "standard output did not take them"));
         }
         state->finishing = true;
         state->pending.clear();

@@ -99,10 +99,12 @@ TEST_F(LogOutputTest, AnOutputGoneForGoodIsSaidAndEndsTheProgramWithAFailure) {
     log.Write("after\n");
     EXPECT_EQ(log.Finish(), EXIT_FAILURE);
     EXPECT_EQ(gone, 1);
+    // The line made after it went is not delivered either: the end counts it with the rest.
     const std::vector<std::string> said = Said();
-    ASSERT_EQ(said.size(), 1U);
+    ASSERT_EQ(said.size(), 2U);
     EXPECT_NE(said[0].find("standard output is gone (Broken pipe); 1 log line was not written"),
               std::string::npos);
+    EXPECT_EQ(said[1], "tarnweld: 2 log lines were not written: standard output is gone");
 }
 
 TEST_F(LogOutputTest, AnOutputClosedFromTheStartEndsTheProgramAtOnce) {
@@ -118,7 +120,8 @@ TEST_F(LogOutputTest, AnOutputClosedFromTheStartEndsTheProgramAtOnce) {
 }
 
 // A reader that stopped reading: writing never waits on it, the oldest lines beyond the bound
-// go with a word, and finishing does not wait for it longer than it said.
+// go with a word, and finishing does not wait for it longer than it said. The end counts every
+// line that did not go out, those dropped before included.
 TEST_F(LogOutputTest, ABlockedOutputNeverHoldsTheWriterAndFinishingSaysWhatWasLeft) {
     output.Block();
     LogOutput log(
@@ -132,7 +135,8 @@ TEST_F(LogOutputTest, ABlockedOutputNeverHoldsTheWriterAndFinishingSaysWhatWasLe
     ASSERT_EQ(said.size(), 2U);
     EXPECT_NE(said[0].find("the oldest lines it has not taken are dropped beyond the newest 3"),
               std::string::npos);
-    EXPECT_NE(said[1].find("3 log lines were not written"), std::string::npos);
+    EXPECT_EQ(said[1],
+              "tarnweld: 10 log lines were not written: standard output did not take them");
     output.Unblock();
     EXPECT_EQ(gone, 0);
 }
@@ -150,8 +154,9 @@ TEST_F(LogOutputTest, LinesDroppedBeyondTheBoundEndInAFailureThoughTheRestWentOu
     ASSERT_TRUE(output.WaitFor("line 8\nline 9\nline 10\n"));
     EXPECT_EQ(log.Finish(), EXIT_FAILURE);
     const std::vector<std::string> said = Said();
-    ASSERT_EQ(said.size(), 2U);
+    ASSERT_EQ(said.size(), 3U);
     EXPECT_NE(said[1].find("takes the log again; 7 older lines were dropped"), std::string::npos);
+    EXPECT_EQ(said[2], "tarnweld: 7 log lines were not written: standard output did not take them");
 }
 
 // An output that takes text again while the writer waits to retry is not left waiting: the
