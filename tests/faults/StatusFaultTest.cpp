@@ -20,7 +20,7 @@
 #include "FaultHarness.h"
 #include "fakes/FakeMemorySource.h"
 #include "fakes/FakeProcessSource.h"
-#include "platform/linux/BoundedStatvfs.h"
+#include "platform/linux/BoundedQuery.h"
 #include "platform/linux/LinuxDriveSystem.h"
 #include "platform/linux/LinuxMemorySource.h"
 #include "support/TempDirectory.h"
