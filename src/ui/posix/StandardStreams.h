@@ -9,4 +9,9 @@ namespace tarnweld::ui {
 // size limit is an error of the write (EPIPE, EFBIG), not the end of the program.
 LogOutput::Sink DescriptorSink(int fd);
 
+// Watches the descriptor for a hang-up or a reader that went away (POLLHUP, POLLERR), which
+// the system tells even while nothing is written. Where no watch can be set up (no descriptor
+// to spare for its wake-up), there is none, and the next write finds it out.
+LogOutput::WatchForGone DescriptorGoneWatch(int fd);
+
 }  // namespace tarnweld::ui

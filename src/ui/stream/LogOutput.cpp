@@ -47,6 +47,25 @@ struct LogOutput::State {
         }
     }
 
+    // Found between writes: a write under way finds it out itself.
+    void GoneBetweenTexts(const std::string& reason) {
+        const std::lock_guard lock(mutex);
+        if (gone || finishing || inFlight) {
+            return;
+        }
+        gone = true;
+        lost = true;
+        notWritten += pending.size();
+        toldNotWritten = notWritten;
+        pending.clear();
+        Complain("tarnweld: standard output is gone (" + reason + ")" +
+                 (notWritten == 0 ? std::string()
+                                  : "; " + LinesWere(notWritten, "log") + " not written") +
+                 "; ending");
+        onGone();
+        changed.notify_all();
+    }
+
     // The oldest texts go while more than the bound wait; the one on its way out stays.
     void DropOverBound() {
         std::size_t droppedNow = 0;
@@ -131,8 +150,9 @@ void WriteUntilFinished(const std::shared_ptr<LogOutput::State>& state,
     lock.lock();
     std::string text;
     for (;;) {
-        state->changed.wait(lock, [&] { return !state->pending.empty() || state->finishing; });
-        if (state->pending.empty()) {
+        state->changed.wait(
+            lock, [&] { return !state->pending.empty() || state->finishing || state->gone; });
+        if (state->pending.empty() || state->gone) {
             return;
         }
         text = std::move(state->pending.front());
@@ -198,6 +218,13 @@ LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onG
     : state(std::make_shared<State>(std::move(sink), std::move(complaints), std::move(onGone))),
       options(chosen) {
     writer = std::thread(RunWriter, state, options.retryAfter);
+    if (options.watchForGone) {
+        watch = options.watchForGone([weak = std::weak_ptr(state)](const std::string& reason) {
+            if (const auto shared = weak.lock()) {
+                shared->GoneBetweenTexts(reason);
+            }
+        });
+    }
 }
 
 LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onGone)
@@ -205,6 +232,7 @@ LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onG
 
 // A writer stuck in the system is left to it; the state it shares lives as long as it does.
 LogOutput::~LogOutput() {
+    watch.reset();
     Finish();
     std::unique_lock lock(state->mutex);
     const bool done =
