@@ -112,11 +112,11 @@ class BrokenOutputs(unittest.TestCase):
     def test_an_output_gone_between_lines_ends_the_stream_at_once(self):
         def pipe():
             reading, writing = os.pipe()
-            return writing, reading, "its reader went away"
+            return writing, reading, "Broken pipe"
 
         def terminal():
             controller, terminal_end = os.openpty()
-            return terminal_end, controller, "hung up"
+            return terminal_end, controller, "Input/output error"
 
         for make in (pipe, terminal):
             with self.subTest(output=make.__name__):

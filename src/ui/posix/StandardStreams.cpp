@@ -1,12 +1,11 @@
 #include "ui/posix/StandardStreams.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -45,42 +44,43 @@ WriteOutcome WriteSome(int fd, bool terminal, std::string_view text) {
 }
 
 // The output's descriptor with no events asked: poll tells a hang-up and an error whatever is
-// asked, and a file or a device that cannot go away never answers. The wake-up descriptor ends
-// the watch.
+// asked, and a file or a device that cannot go away never answers. The watch costs no
+// descriptor of its own, so that a program left few still has them for its walks: it ends by
+// cancelling the watching thread, which waits in poll alone.
 class DescriptorWatch final : public GoneWatch {
 public:
-    DescriptorWatch(int fd, int wakeFd, std::function<void(std::string)> gone)
-        : wake(wakeFd), watcher(&DescriptorWatch::Watch, fd, wakeFd, std::move(gone)) {}
+    DescriptorWatch(int fd, std::function<void(std::string)> gone)
+        : watcher(&DescriptorWatch::Watch, fd, std::move(gone)) {}
     ~DescriptorWatch() override {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(wake, &one, sizeof one);
+        pthread_cancel(watcher.native_handle());
         watcher.join();
-        close(wake);
     }
     DescriptorWatch(const DescriptorWatch&) = delete;
     DescriptorWatch& operator=(const DescriptorWatch&) = delete;
 
 private:
-    static void Watch(int fd, int wakeFd, const std::function<void(std::string)>& gone) {
-        pollfd watched[2] = {{fd, 0, 0}, {wakeFd, POLLIN, 0}};
+    // What a write would have said: a pipe or socket without a reader, a terminal hung up.
+    static void Watch(int fd, const std::function<void(std::string)>& gone) {
+        pollfd watched{fd, 0, 0};
         for (;;) {
-            if (poll(watched, 2, -1) < 0) {
+            if (poll(&watched, 1, -1) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
                 return;
             }
-            if (watched[1].revents != 0 || (watched[0].revents & POLLNVAL) != 0) {
-                return;  // ended, or a descriptor closed: its writes tell that
+            if ((watched.revents & POLLNVAL) != 0) {
+                return;  // closed: its writes tell that
             }
-            if ((watched[0].revents & (POLLHUP | POLLERR)) != 0) {
-                gone((watched[0].revents & POLLHUP) != 0 ? "hung up" : "its reader went away");
+            if ((watched.revents & (POLLHUP | POLLERR)) != 0) {
+                // Told whole: an end that comes meanwhile waits for it.
+                pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+                gone(std::strerror((watched.revents & POLLHUP) != 0 ? EIO : EPIPE));
                 return;
             }
         }
     }
 
-    int wake;
     std::thread watcher;
 };
 
@@ -96,11 +96,7 @@ LogOutput::Sink DescriptorSink(int fd) {
 
 LogOutput::WatchForGone DescriptorGoneWatch(int fd) {
     return [fd](std::function<void(std::string)> gone) -> std::unique_ptr<GoneWatch> {
-        const int wake = eventfd(0, EFD_CLOEXEC);
-        if (wake < 0) {
-            return nullptr;
-        }
-        return std::make_unique<DescriptorWatch>(fd, wake, std::move(gone));
+        return std::make_unique<DescriptorWatch>(fd, std::move(gone));
     };
 }
 

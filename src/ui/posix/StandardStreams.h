@@ -10,8 +10,7 @@ namespace tarnweld::ui {
 LogOutput::Sink DescriptorSink(int fd);
 
 // Watches the descriptor for a hang-up or a reader that went away (POLLHUP, POLLERR), which
-// the system tells even while nothing is written. Where no watch can be set up (no descriptor
-// to spare for its wake-up), there is none, and the next write finds it out.
+// the system tells even while nothing is written.
 LogOutput::WatchForGone DescriptorGoneWatch(int fd);
 
 }  // namespace tarnweld::ui
