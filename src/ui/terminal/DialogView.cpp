@@ -68,8 +68,8 @@ void DialogView::Draw(Canvas& canvas) const {
     DrawTooSmall(canvas);
 }
 
-// The bottom border and the status lines are out of sight: the last row in sight becomes a
-// border that says why.
+// The bottom border and the status lines are out of sight: what is in sight gets a frame of its
+// own, whose bottom border says why.
 void DialogView::DrawTooSmall(Canvas& canvas) const {
     if (screenRows >= grid.row + grid.rows && screenCols >= grid.col + grid.cols) {
         return;
@@ -79,8 +79,7 @@ void DialogView::DrawTooSmall(Canvas& canvas) const {
     if (row < 0 || cols < 2) {
         return;
     }
-    canvas.Put(row, 0, L"+" + std::wstring(static_cast<std::size_t>(cols - 2), L'-') + L"+",
-               CellStyle::Normal);
+    canvas.Frame({.row = 0, .col = 0, .rows = row + 1, .cols = cols});
     const std::string said = " the terminal is too small: " + std::to_string(screenCols) + "x" +
                              std::to_string(screenRows) + " of the " +
                              std::to_string(grid.col + grid.cols) + "x" +

@@ -96,14 +96,15 @@ TEST_F(TerminalViewTest, LogColumnsWidenToTheWidestCellSeen) {
     EXPECT_EQ(Drawn().Row(1).substr(2, 8), L"14:02:07");
 }
 
-// In a terminal smaller than the window the bottom border is out of sight: the last row in
-// sight says why the status lines are missing.
-TEST_F(TerminalViewTest, ATerminalTooSmallIsSaidInTheLastRowInSight) {
+// In a terminal smaller than the window the bottom border is out of sight: what is in sight
+// gets a frame, whose bottom border says why the status lines are missing.
+TEST_F(TerminalViewTest, ATerminalTooSmallIsSaidInTheBottomBorderOfWhatIsInSight) {
     const std::wstring said = L" the terminal is too small: 70x20 of the 80x26 the window needs ";
     view.SetScreenSize(20, 70);
     GridCanvas canvas = Drawn();
     EXPECT_EQ(canvas.Row(19).substr(0, 2 + said.size()), L"+-" + said);
     EXPECT_EQ(canvas.Row(19)[69], L'+');
+    EXPECT_EQ(canvas.Row(5)[69], L'|') << "what is in sight has a frame of its own";
     view.SetScreenSize(30, 60);
     EXPECT_EQ(Drawn().Row(25).substr(2, 56),
               std::wstring(said.begin(), said.begin() + 56).replace(28, 5, L"60x30"));
