@@ -15,6 +15,7 @@ import tempfile
 import threading
 import unittest
 
+import hostile
 from hostile import PATIENCE, Program, main, wait_until
 
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
@@ -122,6 +123,9 @@ class DisplayChoice(unittest.TestCase):
 
     # With no descriptor to spare, nothing can start: said, and a failure, not an abort.
     def test_where_no_front_end_can_start_the_program_says_so_and_fails(self):
+        if hostile.SANITIZED:
+            self.skipTest("the sanitizers' own runtime needs descriptors the limit leaves none of")
+
         def few_descriptors():
             resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
 

@@ -80,6 +80,7 @@ void DialogView::DrawTooSmall(Canvas& canvas) const {
         return;
     }
     canvas.Frame({.row = 0, .col = 0, .rows = row + 1, .cols = cols});
+    DrawBorderText(canvas, grid.row, caption);
     const std::string said = " the terminal is too small: " + std::to_string(screenCols) + "x" +
                              std::to_string(screenRows) + " of the " +
                              std::to_string(grid.col + grid.cols) + "x" +

@@ -100,8 +100,10 @@ TEST_F(TerminalViewTest, LogColumnsWidenToTheWidestCellSeen) {
 // gets a frame, whose bottom border says why the status lines are missing.
 TEST_F(TerminalViewTest, ATerminalTooSmallIsSaidInTheBottomBorderOfWhatIsInSight) {
     const std::wstring said = L" the terminal is too small: 70x20 of the 80x26 the window needs ";
+    view.SetCaption("Tarnweld Refresh 2000 ms");
     view.SetScreenSize(20, 70);
     GridCanvas canvas = Drawn();
+    EXPECT_EQ(canvas.Row(0).substr(0, 29), L"+- Tarnweld Refresh 2000 ms -");
     EXPECT_EQ(canvas.Row(19).substr(0, 2 + said.size()), L"+-" + said);
     EXPECT_EQ(canvas.Row(19)[69], L'+');
     EXPECT_EQ(canvas.Row(5)[69], L'|') << "what is in sight has a frame of its own";
