@@ -11,10 +11,11 @@ TARNWELD_PACKAGES=(
 
 # What the checks take besides: the format check, a journald and a display of their own, the
 # package check, the scripts that drive the whole program, time zones that count leap seconds,
-# and the report's journal files, page, database and a clock set for its week of entries.
+# the report's journal files, page, database and a clock set for its week of entries, Unicode's
+# data to check the generated tables against, and a disc image to mount.
 TARNWELD_CHECK_PACKAGES=(
     clang-format python3 systemd jq iproute2 xvfb x11-utils lintian dpkg-dev
-    tzdata systemd-journal-remote chromium faketime postgresql
+    tzdata systemd-journal-remote chromium faketime postgresql unicode-data genisoimage
 )
 
 # ./check --windows: the cross compiler, GoogleTest's sources, the installer's tools, Wine, and

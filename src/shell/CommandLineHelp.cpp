@@ -14,8 +14,9 @@ constexpr const char* kPosixHelp =
     "            a name ps -e shows cut at 15 bytes matches cut or whole\n"
     "\n"
     "The log shows in a window where a display answers, in the terminal where standard output\n"
-    "is one, and as plain lines on standard output otherwise; TARNWELD_UI=window, terminal or\n"
-    "stream chooses. See tarnweld(1).\n";
+    "is one, and as plain lines on standard output otherwise; TARNWELD_UI=window, terminal,\n"
+    "journal or stream chooses (journal: each start and stop as a systemd journal entry with\n"
+    "its fields). See tarnweld(1).\n";
 
 constexpr const char* kWindowsHelp =
     "Usage: tarnweld.exe INTERVAL [PROGRAM.exe ...]\n"
@@ -34,7 +35,10 @@ constexpr const char* kWindowsHelp =
     "Ctrl-C. tarnweld.exe /? shows this text.\n";
 
 bool AsksForHelp(const std::string& argument, HelpConventions conventions) {
-    return argument == "--help" || (conventions == HelpConventions::Windows && argument == "/?");
+    if (conventions == HelpConventions::Windows) {
+        return argument == "--help" || argument == "/?";
+    }
+    return argument == "--help" || argument == "-h";
 }
 
 }  // namespace

@@ -16,18 +16,23 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
-int ParseLeadingInteger(const std::string& text) {
+// Past the blanks and the sign that may come before the digits.
+std::string::const_iterator PastBlanksAndSign(const std::string& text) {
     auto it = text.begin();
     while (it != text.end() && IsBlank(*it)) {
         ++it;
     }
-    bool negative = false;
     if (it != text.end() && (*it == '+' || *it == '-')) {
-        negative = *it == '-';
         ++it;
     }
+    return it;
+}
+
+}  // namespace
+
+int ParseLeadingInteger(const std::string& text) {
+    auto it = PastBlanksAndSign(text);
+    const bool negative = it != text.begin() && *(it - 1) == '-';
     // One past INT_MAX so that INT_MIN still fits; anything beyond saturates.
     constexpr std::int64_t kLimit = std::int64_t{INT_MAX} + 1;
     std::int64_t magnitude = 0;
@@ -36,6 +41,11 @@ int ParseLeadingInteger(const std::string& text) {
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+bool StartsWithNumber(const std::string& text) {
+    const auto it = PastBlanksAndSign(text);
+    return it != text.end() && IsDigit(*it);
 }
 
 int RefreshIntervalFrom(const std::vector<std::string>& arguments) {

@@ -7,6 +7,7 @@
 #include "shell/MonitorId.h"
 #include "shell/RefreshInterval.h"
 #include "shell/WatchDlgTemplate.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld {
 
@@ -45,6 +46,7 @@ bool CWatchDlg::OnInitDialog() {
     logPane.LimitLines(kLogLineLimit);
     RecordWatch(interval);
     SetTimer(kCheckpointTimer, events::kCheckpointSeconds * 1000);
+    TellAnIntervalThatIsNoNumber(interval);
     return true;
 }
 
@@ -117,6 +119,17 @@ void CWatchDlg::AdvanceSpinner() {
         }
     }
     spinnerPane.SetWindowText(text);
+}
+
+// The first argument is always the interval, so a program named first is not watched: a user
+// who typed the names alone is told why nothing is logged.
+void CWatchDlg::TellAnIntervalThatIsNoNumber(int interval) {
+    if (arguments.size() >= 2 && !StartsWithNumber(arguments[1])) {
+        const std::string given = "\"" + text::EscapedText(arguments[1]) + "\"";
+        ShowNotice("the first argument is the refresh interval, and " + given +
+                   " is not a number: it refreshes every " + std::to_string(interval) +
+                   " ms and does not watch " + given);
+    }
 }
 
 void CWatchDlg::Tell(ReadingNotice& notice, bool read) {

@@ -64,6 +64,7 @@ private:
                        const platform::UtcTimeOfDay& time);
     void ScanForStoppedPrograms(RefreshIndex& index, std::uint64_t now,
                                 const platform::UtcTimeOfDay& time);
+    void TellAnIntervalThatIsNoNumber(int interval);
     void Tell(ReadingNotice& notice, bool read);
     std::span<const std::string> WatchedNames() const;
 

@@ -1,6 +1,7 @@
 #include "ui/BackendChoice.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "text/EscapedText.h"
@@ -17,11 +18,19 @@ std::string Names(const std::vector<FrontEnd>& frontEnds) {
     return names;
 }
 
+// What the system refuses a front-end as it starts (no descriptor to spare, a display that
+// refuses the toolkit) passes it over like any other front-end that cannot start.
 std::unique_ptr<Backend> Start(const FrontEnd& frontEnd, std::ostream& complaints) {
-    if (auto backend = frontEnd.start()) {
-        return backend;
+    std::string why;
+    try {
+        if (auto backend = frontEnd.start()) {
+            return backend;
+        }
+    } catch (const std::exception& refused) {
+        why = std::string(" (") + refused.what() + ")";
     }
-    complaints << "tarnweld: the " << frontEnd.name << " front-end could not be started\n";
+    complaints << "tarnweld: the " << frontEnd.name << " front-end could not be started" << why
+               << '\n';
     return nullptr;
 }
 

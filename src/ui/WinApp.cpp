@@ -14,6 +14,7 @@ int CWinApp::Run(const std::vector<FrontEnd>& frontEnds, std::vector<std::string
     const std::unique_ptr<Backend> chosen =
         ChooseBackend(frontEnds, requested != nullptr ? requested : "", std::cerr);
     if (!chosen) {
+        std::cerr << "tarnweld: no front-end can show the program here; ending" << std::endl;
         return EXIT_FAILURE;
     }
     Run(*chosen, std::move(commandLine));

@@ -20,7 +20,7 @@
 #include "FaultHarness.h"
 #include "fakes/FakeMemorySource.h"
 #include "fakes/FakeProcessSource.h"
-#include "platform/linux/BoundedStatvfs.h"
+#include "platform/linux/BoundedQuery.h"
 #include "platform/linux/LinuxDriveSystem.h"
 #include "platform/linux/LinuxMemorySource.h"
 #include "support/TempDirectory.h"
@@ -211,7 +211,9 @@ TEST(HungSizeQuery, TheOwnerGoingEndsAStuckQuery) {
     std::ifstream(pidFile) >> pid;
     ASSERT_FALSE(pid.empty());
     std::string state = "R";
-    for (int attempt = 0; attempt < 5000 && (state == "R" || state == "S"); ++attempt) {
+    // A killed process may pass through D while the kernel takes it down.
+    for (int attempt = 0; attempt < 5000 && (state == "R" || state == "S" || state == "D");
+         ++attempt) {
         std::ifstream stat("/proc/" + pid + "/stat");
         std::string line;
         std::getline(stat, line);

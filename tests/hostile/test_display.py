@@ -4,14 +4,18 @@ it fall back instead of ending."""
 
 import glob
 import os
+import resource
 import select
 import shutil
 import signal
 import socket
 import subprocess
+import struct
 import tempfile
+import threading
 import unittest
 
+import hostile
 from hostile import PATIENCE, Program, main, wait_until
 
 NO_DISPLAY = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
@@ -50,7 +54,90 @@ class Xvfb:
         self.process.wait()
 
 
+class FickleDisplay:
+    """An X display that answers the first connection, as the program's own check makes it, and
+    refuses every later one, as a server that has reached its limit of clients does: Qt's own
+    connection is then refused."""
+
+    def __init__(self):
+        os.makedirs("/tmp/.X11-unix", exist_ok=True)
+        self.listener = socket.socket(socket.AF_UNIX)
+        for number in range(600, 700):
+            path = f"/tmp/.X11-unix/X{number}"
+            if not os.path.exists(path):
+                try:
+                    self.listener.bind(path)
+                    break
+                except OSError:
+                    continue
+        else:
+            raise unittest.SkipTest("no free X display number")
+        self.path, self.display = path, f":{number}"
+        self.listener.listen()
+        self.connections = 0
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            with client:
+                client.recv(4096)  # the setup request, little-endian as it says
+                self.connections += 1
+                if self.connections == 1:
+                    # Success: protocol 11.0, no vendor, no formats, no screens.
+                    client.sendall(struct.pack("<BBHHH", 1, 0, 11, 0, 8) +
+                                   struct.pack("<IIIIHHBBBBBBBB4x", 0, 0x200000, 0x1FFFFF, 256,
+                                               0, 65535, 0, 0, 0, 0, 32, 32, 8, 255))
+                else:
+                    reason = b"Maximum number of clients reached"
+                    padded = reason + b"\0" * (-len(reason) % 4)
+                    client.sendall(struct.pack("<BBHHH", 0, len(reason), 11, 0,
+                                               len(padded) // 4) + padded)
+                client.recv(4096)  # until the client closes
+
+    def close(self):
+        self.listener.close()
+        os.unlink(self.path)
+
+
 class DisplayChoice(unittest.TestCase):
+    def test_a_display_that_refuses_the_toolkit_gives_the_next_front_end_with_one_line(self):
+        display = FickleDisplay()
+        try:
+            with Program(["2000"], ui=None, env={**NO_DISPLAY, "DISPLAY": display.display}) \
+                    as program:
+                program.wait_for_handlers()
+                self.assertTrue(program.running(), program.errors())
+                status, _ = program.end()
+                self.assertEqual(status, 0, program.errors())
+                self.assertEqual(program.errors().count("\n"), 1, program.errors())
+                self.assertIn("tarnweld: the window front-end could not be started (Qt cannot "
+                              "use the display: Maximum number of clients reached)",
+                              program.errors())
+                self.assertGreaterEqual(display.connections, 2)
+        finally:
+            display.close()
+
+    # With no descriptor to spare, nothing can start: said, and a failure, not an abort.
+    def test_where_no_front_end_can_start_the_program_says_so_and_fails(self):
+        if hostile.SANITIZED:
+            self.skipTest("the sanitizers' own runtime needs descriptors the limit leaves none of")
+
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+
+        with Program(["2000"], env=NO_DISPLAY, preexec_fn=few_descriptors) as program:
+            self.assertTrue(wait_until(lambda: not program.running()))
+            self.assertEqual(program.process.returncode, 1, program.errors())
+            self.assertEqual(program.errors(),
+                             "tarnweld: the stream front-end could not be started (pipe2: Too "
+                             "many open files)\n"
+                             "tarnweld: no front-end can show the program here; ending\n")
+
+
     def test_a_display_that_is_not_there_gives_the_next_front_end_with_one_line(self):
         cases = [
             ({"DISPLAY": ":97"}, None, "no window front-end: the display does not answer "

@@ -106,6 +106,30 @@ class BrokenOutputs(unittest.TestCase):
                 self.assertEqual(program.process.returncode, 1)
                 self.assertIn("standard output is gone (Broken pipe)", program.errors())
 
+    # With nothing to write, only the system's word on the descriptor tells that it has gone:
+    # a pipe whose reader ended, a terminal closed after `tarnweld 2000 x & disown` (its
+    # program gets no SIGHUP, as the terminal is not its own).
+    def test_an_output_gone_between_lines_ends_the_stream_at_once(self):
+        def pipe():
+            reading, writing = os.pipe()
+            return writing, reading, "Broken pipe"
+
+        def terminal():
+            controller, terminal_end = os.openpty()
+            return terminal_end, controller, "Input/output error"
+
+        for make in (pipe, terminal):
+            with self.subTest(output=make.__name__):
+                written, other_end, reason = make()
+                with Program(["2000", unique_name("twnl")], stdout=written) as program:
+                    os.close(written)
+                    program.wait_for_handlers()
+                    os.close(other_end)
+                    self.assertTrue(wait_until(lambda: not program.running()), program.errors())
+                    self.assertEqual(program.process.returncode, 1)
+                    self.assertIn(f"tarnweld: standard output is gone ({reason}); ending",
+                                  program.errors())
+
     # As `ulimit -f` or LimitFSIZE= in a unit set it: the write that reaches the limit fails
     # (EFBIG) where SIGXFSZ would have ended the program without a word.
     def test_a_file_size_limit_is_said_and_the_lines_it_refused_are_told_at_the_end(self):

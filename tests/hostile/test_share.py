@@ -9,7 +9,8 @@ import tempfile
 import threading
 import unittest
 
-from fuse_mount import FUSE_INIT, FUSE_STATFS, ENOSYS, FuseMount
+from fuse_mount import (ATTR_OUT, ENOSYS, FUSE_FORGET, FUSE_GETATTR, FUSE_INIT, FUSE_INTERRUPT,
+                        FUSE_LOOKUP, FUSE_STATFS, STATFS_OUT, FuseMount)
 from hostile import (PATIENCE, Program, WatchedProcesses, ends_within, main, mounts_of_its_own,
                      requires_root, unique_name, wait_until)
 
@@ -59,6 +60,65 @@ class SilentShare(unittest.TestCase):
                     self.assertLess(seconds, ends_within(1.0))
             finally:
                 server.close()
+
+
+class LookupKeeper:
+    """Serves a FUSE mount that answers its sizes but keeps every lookup of a name, under a
+    source that leads into the mount itself: an unprivileged user may choose both (fsname= of
+    fusermount3). Stat-ing the source, as the drive's label is looked for, waits for ever."""
+
+    def __init__(self, mount_point):
+        self.mount = FuseMount(mount_point, f"/dev/..{mount_point}/f", "fuse.keeper")
+        self.lookups = threading.Event()
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while request := self.mount.read():
+            opcode, unique, _, body = request
+            if opcode == FUSE_INIT:
+                self.mount.reply_init(unique, body)
+            elif opcode == FUSE_GETATTR:
+                self.mount.reply(unique, 0, ATTR_OUT.pack(0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                          0o40755, 2, 0, 0, 0, 4096, 0))
+            elif opcode == FUSE_STATFS:
+                self.mount.reply(unique, 0, STATFS_OUT.pack(1000, 500, 500, 100, 50, 4096, 255,
+                                                            4096, 0))
+            elif opcode == FUSE_LOOKUP:
+                self.lookups.set()
+            elif opcode not in (FUSE_FORGET, FUSE_INTERRUPT):
+                self.mount.reply(unique, -ENOSYS)
+
+    def close(self):
+        self.mount.close()
+
+
+@requires_root
+@unittest.skipUnless(os.path.exists("/dev/fuse"), "needs /dev/fuse")
+class KeptLookup(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        mounts_of_its_own()
+
+    def test_a_source_whose_lookup_never_ends_holds_neither_the_log_nor_the_end(self):
+        with tempfile.TemporaryDirectory() as mount_point, tempfile.TemporaryFile() as log:
+            server = LookupKeeper(mount_point)
+            try:
+                with WatchedProcesses(unique_name("twlk")) as watched, Program(
+                        ["2000", watched.name], stdout=log) as program:
+                    self.assertTrue(server.lookups.wait(PATIENCE), program.errors())
+                    # The refreshes go on after the lookup was asked: a start, then a stop.
+                    self.assertTrue(wait_until(lambda: log_lines(log) == 1), program.errors())
+                    watched.stop()
+                    self.assertTrue(wait_until(lambda: log_lines(log) == 2), program.errors())
+                    status, seconds = program.end()
+                    self.assertEqual(status, 0, program.errors())
+                    self.assertLess(seconds, ends_within(1.0))
+            finally:
+                server.close()
+
+
+def log_lines(log):
+    return os.pread(log.fileno(), 1 << 16, 0).count(b"\n")
 
 
 class LoopDevice:

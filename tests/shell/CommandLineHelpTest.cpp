@@ -18,10 +18,10 @@ TEST(CommandLineHelp, OnlyAsTheOnlyArgumentDoHelpAndVersionAnswer) {
                   "tarnweld " TARNWELD_VERSION "\n");
         // Anywhere else they are an interval (which reads as 0) or a name to watch.
         for (const Arguments& other :
-             {Arguments{"tarnweld"}, Arguments{"tarnweld", "2000"}, Arguments{"tarnweld", "-h"},
-              Arguments{"tarnweld", "--help", "sshd"}, Arguments{"tarnweld", "2000", "--version"},
-              Arguments{"tarnweld", "--HELP"}, Arguments{"tarnweld", "2000", "/?"},
-              Arguments{"tarnweld", "/h"}}) {
+             {Arguments{"tarnweld"}, Arguments{"tarnweld", "2000"},
+              Arguments{"tarnweld", "-h", "x"}, Arguments{"tarnweld", "--help", "sshd"},
+              Arguments{"tarnweld", "2000", "--version"}, Arguments{"tarnweld", "--HELP"},
+              Arguments{"tarnweld", "2000", "/?"}, Arguments{"tarnweld", "/h"}}) {
             EXPECT_EQ(ConventionalAnswer(other, conventions), std::nullopt) << other.back();
         }
     }
@@ -34,6 +34,11 @@ TEST(CommandLineHelp, EachSystemsHelpSpeaksItsOwnWords) {
     EXPECT_TRUE(posix.starts_with("Usage: tarnweld INTERVAL [PROGRAM ...]\n")) << posix;
     EXPECT_NE(posix.find("ps -e"), std::string::npos);
     EXPECT_EQ(ConventionalAnswer({"tarnweld", "/?"}, HelpConventions::Posix), std::nullopt);
+    EXPECT_EQ(ConventionalAnswer({"tarnweld", "-h"}, HelpConventions::Posix), posix);
+    EXPECT_EQ(ConventionalAnswer({"tarnweld.exe", "-h"}, HelpConventions::Windows), std::nullopt);
+    for (const char* frontEnd : {"window", "terminal", "journal", "stream"}) {
+        EXPECT_NE(posix.find(frontEnd), std::string::npos) << frontEnd;
+    }
 
     const std::string windows =
         ConventionalAnswer({"tarnweld.exe", "--help"}, HelpConventions::Windows).value_or("");

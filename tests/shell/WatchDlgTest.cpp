@@ -31,6 +31,38 @@ TEST(WatchDlg, CaptionCarriesTheIntervalAndTimerOneRunsAtIt) {
     }
 }
 
+// The interval keeps its reading, but a first argument that is no number is most often the
+// first program to watch, typed without the interval: said once.
+TEST(WatchDlg, AFirstArgumentThatIsNoNumberIsSaidOnce) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {{"tarnweld", "firefox", "sshd"},
+         {"the first argument is the refresh interval, and \"firefox\" is not a number: it "
+          "refreshes every 2000 ms and does not watch \"firefox\""}},
+        {{"tarnweld", "a\nb"},
+         {"the first argument is the refresh interval, and \"a\\x0ab\" is not a number: it "
+          "refreshes every 2000 ms and does not watch \"a\\x0ab\""}},
+        {{"tarnweld", ""},
+         {"the first argument is the refresh interval, and \"\" is not a number: it refreshes "
+          "every 2000 ms and does not watch \"\""}},
+        {{"tarnweld", "3000", "sshd"}, {}},
+        {{"tarnweld", " -5"}, {}},
+        {{"tarnweld", "+2500ms"}, {}},
+        {{"tarnweld"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        ShellHarness harness;
+        harness.Run(c.arguments, [&](ui::MemoryDialogWindow& window) {
+            window.FireTimers();
+            window.FireTimers();
+            EXPECT_EQ(window.notices, c.notices);
+        });
+    }
+}
+
 TEST(WatchDlg, SpinnerTurnsOnEveryTickKeepingWhatFollowsTheFirstCharacter) {
     ShellHarness harness;
     harness.Run({"tarnweld", "2000"}, [&](ui::MemoryDialogWindow& window) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/MemoryBackend.h"
@@ -71,6 +72,33 @@ TEST(BackendChoiceTest, RequestFirstThenTheOrderOfPreference) {
             EXPECT_NE(complaints.str().find(c.complaint), std::string::npos) << complaints.str();
         }
     }
+}
+
+// What the system refuses a front-end as it starts passes it over with its reason, as a front-end
+// that cannot start; where none can, there is none.
+TEST(BackendChoiceTest, AFrontEndThatThrowsAsItStartsIsPassedOver) {
+    const auto refused = [](const std::string& name) {
+        return FrontEnd{name, [](bool) { return Fit::Suits(); },
+                        []() -> std::unique_ptr<Backend> {
+                            throw std::system_error(EMFILE, std::generic_category(), "pipe2");
+                        }};
+    };
+    std::ostringstream complaints;
+    const auto backend = ChooseBackend({refused("window"),
+                                        {"stream", [](bool) { return Fit::Suits(); },
+                                         [] { return std::make_unique<NamedBackend>("stream"); }}},
+                                       "", complaints);
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(dynamic_cast<NamedBackend&>(*backend).name, "stream");
+    EXPECT_EQ(complaints.str(),
+              "tarnweld: the window front-end could not be started (pipe2: Too many open "
+              "files)\n");
+
+    std::ostringstream none;
+    EXPECT_EQ(ChooseBackend({refused("stream")}, "", none), nullptr);
+    EXPECT_EQ(none.str(),
+              "tarnweld: the stream front-end could not be started (pipe2: Too many open "
+              "files)\n");
 }
 
 }  // namespace

@@ -27,16 +27,18 @@ std::uint32_t Saturated32(std::uint64_t value) {
 
 }  // namespace
 
-// The size queries' children are reaped by the queries, which wait for them by pid.
+// The bounded queries' children are reaped by the queries, which wait for them by pid.
 LinuxDriveSystem::LinuxDriveSystem(LinuxDrivePaths where)
-    : paths(std::move(where)),
-      orphans([this](pid_t child) { return boundedStat.ReapIfOwn(child); }) {}
+    : paths(std::move(where)), orphans([this](pid_t child) {
+          return boundedStatvfs.ReapIfOwn(child) || boundedStat.ReapIfOwn(child);
+      }) {}
 
 // The queries are system calls; what must be there for an inventory is the mount table, read
 // once for the whole of it. Without one, the previous inventory stands. Each inventory also
 // reaps the size queries given up before that have returned since, and what the program
 // adopted.
 bool LinuxDriveSystem::LoadSystemLibrary() {
+    boundedStatvfs.ReapEnded();
     boundedStat.ReapEnded();
     orphans.ReapEnded();
     struct stat root {};
@@ -101,7 +103,9 @@ std::optional<platform::VolumeInformation> LinuxDriveSystem::GetVolumeInformatio
     }
     platform::VolumeInformation volume;
     if (drive->source.starts_with("/dev/")) {
-        volume.volumeName = FindVolumeLabel(paths.labelDir, drive->source);
+        if (const auto device = StatSource(*drive)) {
+            volume.volumeName = FindVolumeLabel(paths.labelDir, *device);
+        }
     }
     volume.serialNumber = static_cast<std::uint32_t>(figures->f_fsid);
     volume.fileSystemName = drive->fileSystemType;
@@ -116,6 +120,19 @@ const DriveMount* LinuxDriveSystem::FindDrive(const std::string& rootPath) {
     return table ? table->Find(*letter) : nullptr;
 }
 
+// The source of a mount that a program serves is the program's to choose: a FUSE server may
+// name it /dev/../ followed by a path into its own file system, whose lookup it never answers.
+std::optional<struct stat> LinuxDriveSystem::StatSource(const DriveMount& drive) {
+    if (drive.type == platform::DriveType::Remote || drive.IsServedByAProgram()) {
+        return boundedStat.Query(drive.source);
+    }
+    struct stat status {};
+    if (stat(drive.source.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return status;
+}
+
 // A server that is gone, or a file system's program that stopped answering, can block statvfs
 // for minutes or for good; the kernel's own file systems answer at once.
 std::optional<struct statvfs> LinuxDriveSystem::StatVolume(const std::string& rootPath) {
@@ -124,7 +141,7 @@ std::optional<struct statvfs> LinuxDriveSystem::StatVolume(const std::string& ro
         return std::nullopt;
     }
     if (drive->type == platform::DriveType::Remote || drive->IsServedByAProgram()) {
-        return boundedStat.Query(drive->mountPoint);
+        return boundedStatvfs.Query(drive->mountPoint);
     }
     struct statvfs figures {};
     if (statvfs(drive->mountPoint.c_str(), &figures) != 0) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/DriveSystem.h"
-#include "platform/linux/BoundedStatvfs.h"
+#include "platform/linux/BoundedQuery.h"
 #include "platform/linux/MountTable.h"
 #include "platform/linux/OrphanReaper.h"
 
@@ -39,10 +39,12 @@ public:
 private:
     const DriveMount* FindDrive(const std::string& rootPath);
     std::optional<struct statvfs> StatVolume(const std::string& rootPath);
+    std::optional<struct stat> StatSource(const DriveMount& drive);
 
     LinuxDrivePaths paths;
     std::optional<MountTable> table;
-    BoundedStatvfs boundedStat;
+    BoundedStatvfs boundedStatvfs;
+    BoundedStat boundedStat;
     OrphanReaper orphans;
 };
 

@@ -30,10 +30,15 @@ std::optional<Node> NodeOf(const std::string& path) {
 }  // namespace
 
 std::string FindVolumeLabel(const std::string& labelDir, const std::string& devicePath) {
-    const auto device = NodeOf(devicePath);
-    if (!device) {
+    struct stat status {};
+    if (stat(devicePath.c_str(), &status) != 0) {
         return {};
     }
+    return FindVolumeLabel(labelDir, status);
+}
+
+std::string FindVolumeLabel(const std::string& labelDir, const struct stat& status) {
+    const Node device{status.st_dev, status.st_ino};
     std::error_code error;
     std::filesystem::directory_iterator link(labelDir, error);
     for (; !error && link != std::filesystem::directory_iterator(); link.increment(error)) {

@@ -1,5 +1,6 @@
 #include "ui/journal/JournalBackend.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "ui/journal/JournalDialogWindow.h"
@@ -24,6 +25,13 @@ std::unique_ptr<DialogWindow> JournalBackend::CreateDialogWindow(const DialogTem
         return nullptr;
     }
     return std::make_unique<JournalDialogWindow>(std::move(streamWindow), dialog, log);
+}
+
+// What the journal did not take goes to the stream before the stream finishes.
+int JournalBackend::Finish() {
+    log.Stop();
+    const int status = stream->Finish();
+    return log.LostTexts() ? EXIT_FAILURE : status;
 }
 
 }  // namespace tarnweld::ui

@@ -20,7 +20,8 @@ public:
 
     void MessageBox(std::string_view text, std::string_view caption) override;
     std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override;
-    int Finish() override { return stream->Finish(); }
+    // The stream's status, a failure too when lines the journal did not take were dropped.
+    int Finish() override;
 
 private:
     std::unique_ptr<StreamBackend> stream;

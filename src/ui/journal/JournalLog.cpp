@@ -77,6 +77,10 @@ void JournalLog::Stop() {
         fallback(left.text, left.fields);
     }
     pending.clear();
+    if (droppedInAll != 0) {
+        complaints("tarnweld: " + LinesWere(droppedInAll, "log") +
+                   " not written: the journal did not take them, and they were dropped");
+    }
     stopping = false;
 }
 
@@ -151,6 +155,7 @@ void JournalLog::DropOverBound() {
             std::to_string(limit));
     }
     dropped += droppedNow;
+    droppedInAll += droppedNow;
 }
 
 void JournalLog::Tell(std::error_code why) {

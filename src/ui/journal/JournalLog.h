@@ -22,7 +22,7 @@ namespace tarnweld::ui {
 // bound and goes out once it reads again. Texts the journal cannot be reached for go to a
 // fallback. Every word goes to complaints, which must not block: the first time the journal
 // cannot be reached, texts dropped over the bound and the journal taking the log again, and
-// texts handed to the fallback at the end.
+// texts handed to the fallback at the end, and, at the end, how many were dropped in all.
 class JournalLog {
 public:
     using Complaints = std::function<void(std::string_view line)>;
@@ -45,6 +45,9 @@ public:
     // Gives the journal a moment to take what is left, then stops sending and hands the
     // fallback, in order and with a word, what it did not take.
     void Stop();
+    // Whether texts were dropped over the bound: they never reached the journal nor the
+    // fallback.
+    bool LostTexts() const { return droppedInAll != 0; }
 
 private:
     // One text of the log with its fields, as it waits for the journal.
@@ -71,6 +74,7 @@ private:
     bool inFlight = false;  // a text taken off pending and not yet taken by the journal
     std::size_t limit = 0;
     std::size_t dropped = 0;  // since the journal last took everything
+    std::size_t droppedInAll = 0;
     bool stopping = false;
     std::thread sender;
 };

@@ -19,14 +19,17 @@ namespace tarnweld::ui {
 
 namespace {
 
-std::unique_ptr<StreamBackend> StartStream() {
+// The stream's output is its log, and one that went away ends it; for the journal it is only
+// the fallback, which must not end a program whose journal takes the log.
+std::unique_ptr<StreamBackend> StartStream(bool endWhenOutputGoes) {
     return std::make_unique<StreamBackend>(
         DescriptorSink(STDOUT_FILENO), DescriptorSink(STDERR_FILENO), isatty(STDOUT_FILENO) == 1,
-        std::make_unique<StopSignals>());
+        std::make_unique<StopSignals>(), "\n",
+        endWhenOutputGoes ? DescriptorGoneWatch(STDOUT_FILENO) : LogOutput::WatchForGone());
 }
 
 std::unique_ptr<Backend> StartJournal() {
-    return std::make_unique<JournalBackend>(std::make_unique<SystemJournal>(), StartStream());
+    return std::make_unique<JournalBackend>(std::make_unique<SystemJournal>(), StartStream(false));
 }
 
 }  // namespace
@@ -44,9 +47,10 @@ std::vector<FrontEnd> BuiltFrontEnds() {
         {"journal",
          [](bool requested) { return requested ? Fit::Suits() : Fit::Absent("not asked for"); },
          StartJournal});
-    frontEnds.push_back(
-        {"stream", [](bool) { return Fit::Suits(); },
-         [] { return StandardOutputIsJournal() ? StartJournal() : StartStream(); }});
+    frontEnds.push_back({"stream", [](bool) { return Fit::Suits(); },
+                         []() -> std::unique_ptr<Backend> {
+                             return StandardOutputIsJournal() ? StartJournal() : StartStream(true);
+                         }});
     return frontEnds;
 }
 

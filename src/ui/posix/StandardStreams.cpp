@@ -1,11 +1,15 @@
 #include "ui/posix/StandardStreams.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <utility>
 
 namespace tarnweld::ui {
 
@@ -39,6 +43,47 @@ WriteOutcome WriteSome(int fd, bool terminal, std::string_view text) {
     }
 }
 
+// The output's descriptor with no events asked: poll tells a hang-up and an error whatever is
+// asked, and a file or a device that cannot go away never answers. The watch costs no
+// descriptor of its own, so that a program left few still has them for its walks: it ends by
+// cancelling the watching thread, which waits in poll alone.
+class DescriptorWatch final : public GoneWatch {
+public:
+    DescriptorWatch(int fd, std::function<void(std::string)> gone)
+        : watcher(&DescriptorWatch::Watch, fd, std::move(gone)) {}
+    ~DescriptorWatch() override {
+        pthread_cancel(watcher.native_handle());
+        watcher.join();
+    }
+    DescriptorWatch(const DescriptorWatch&) = delete;
+    DescriptorWatch& operator=(const DescriptorWatch&) = delete;
+
+private:
+    // What a write would have said: a pipe or socket without a reader, a terminal hung up.
+    static void Watch(int fd, const std::function<void(std::string)>& gone) {
+        pollfd watched{fd, 0, 0};
+        for (;;) {
+            if (poll(&watched, 1, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            if ((watched.revents & POLLNVAL) != 0) {
+                return;  // closed: its writes tell that
+            }
+            if ((watched.revents & (POLLHUP | POLLERR)) != 0) {
+                // Told whole: an end that comes meanwhile waits for it.
+                pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+                gone(std::strerror((watched.revents & POLLHUP) != 0 ? EIO : EPIPE));
+                return;
+            }
+        }
+    }
+
+    std::thread watcher;
+};
+
 }  // namespace
 
 // Whether the descriptor is a terminal is asked now: once it has hung up, it no longer says.
@@ -47,6 +92,12 @@ LogOutput::Sink DescriptorSink(int fd) {
     std::signal(SIGXFSZ, SIG_IGN);
     const bool terminal = isatty(fd) == 1;
     return [fd, terminal](std::string_view text) { return WriteSome(fd, terminal, text); };
+}
+
+LogOutput::WatchForGone DescriptorGoneWatch(int fd) {
+    return [fd](std::function<void(std::string)> gone) -> std::unique_ptr<GoneWatch> {
+        return std::make_unique<DescriptorWatch>(fd, std::move(gone));
+    };
 }
 
 }  // namespace tarnweld::ui

@@ -9,4 +9,8 @@ namespace tarnweld::ui {
 // size limit is an error of the write (EPIPE, EFBIG), not the end of the program.
 LogOutput::Sink DescriptorSink(int fd);
 
+// Watches the descriptor for a hang-up or a reader that went away (POLLHUP, POLLERR), which
+// the system tells even while nothing is written.
+LogOutput::WatchForGone DescriptorGoneWatch(int fd);
+
 }  // namespace tarnweld::ui

@@ -47,6 +47,25 @@ struct LogOutput::State {
         }
     }
 
+    // Found between writes: a write under way finds it out itself.
+    void GoneBetweenTexts(const std::string& reason) {
+        const std::lock_guard lock(mutex);
+        if (gone || finishing || inFlight) {
+            return;
+        }
+        gone = true;
+        lost = true;
+        notWritten += pending.size();
+        toldNotWritten = notWritten;
+        pending.clear();
+        Complain("tarnweld: standard output is gone (" + reason + ")" +
+                 (notWritten == 0 ? std::string()
+                                  : "; " + LinesWere(notWritten, "log") + " not written") +
+                 "; ending");
+        onGone();
+        changed.notify_all();
+    }
+
     // The oldest texts go while more than the bound wait; the one on its way out stays.
     void DropOverBound() {
         std::size_t droppedNow = 0;
@@ -56,6 +75,7 @@ struct LogOutput::State {
         }
         if (droppedNow != 0) {
             lost = true;
+            notWritten += droppedNow;
         }
         if (droppedNow != 0 && dropped == 0) {
             Complain(
@@ -79,7 +99,9 @@ struct LogOutput::State {
     bool failing = false;
     bool gone = false;
     bool finishing = false;
-    bool lost = false;      // some text never went out
+    bool lost = false;               // some text never went out
+    std::size_t notWritten = 0;      // texts that never went out, over the whole run
+    std::size_t toldNotWritten = 0;  // of those, how many a message has counted already
     bool retryNow = false;  // the owner is finishing: a failing output gets one more try at once
     bool writerDone = false;
 };
@@ -128,8 +150,9 @@ void WriteUntilFinished(const std::shared_ptr<LogOutput::State>& state,
     lock.lock();
     std::string text;
     for (;;) {
-        state->changed.wait(lock, [&] { return !state->pending.empty() || state->finishing; });
-        if (state->pending.empty()) {
+        state->changed.wait(
+            lock, [&] { return !state->pending.empty() || state->finishing || state->gone; });
+        if (state->pending.empty() || state->gone) {
             return;
         }
         text = std::move(state->pending.front());
@@ -145,9 +168,10 @@ void WriteUntilFinished(const std::shared_ptr<LogOutput::State>& state,
             if (outcome.kind == WriteOutcome::Kind::Gone) {
                 state->gone = true;
                 state->lost = true;
+                state->notWritten += state->pending.size() + 1;
+                state->toldNotWritten = state->notWritten;
                 state->Complain("tarnweld: standard output is gone (" + outcome.reason + "); " +
-                                LinesWere(state->pending.size() + 1, "log") +
-                                " not written; ending");
+                                LinesWere(state->notWritten, "log") + " not written; ending");
                 if (!state->finishing) {
                     state->onGone();
                 }
@@ -194,6 +218,13 @@ LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onG
     : state(std::make_shared<State>(std::move(sink), std::move(complaints), std::move(onGone))),
       options(chosen) {
     writer = std::thread(RunWriter, state, options.retryAfter);
+    if (options.watchForGone) {
+        watch = options.watchForGone([weak = std::weak_ptr(state)](const std::string& reason) {
+            if (const auto shared = weak.lock()) {
+                shared->GoneBetweenTexts(reason);
+            }
+        });
+    }
 }
 
 LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onGone)
@@ -201,6 +232,7 @@ LogOutput::LogOutput(Sink sink, Complaints complaints, std::function<void()> onG
 
 // A writer stuck in the system is left to it; the state it shares lives as long as it does.
 LogOutput::~LogOutput() {
+    watch.reset();
     Finish();
     std::unique_lock lock(state->mutex);
     const bool done =
@@ -215,7 +247,11 @@ LogOutput::~LogOutput() {
 
 void LogOutput::Write(std::string_view text) {
     const std::lock_guard lock(state->mutex);
-    if (state->gone || state->finishing) {
+    if (state->finishing) {
+        return;
+    }
+    if (state->gone) {
+        ++state->notWritten;
         return;
     }
     state->pending.push_back(WithLineEnds(text, options.lineEnd));
@@ -237,11 +273,15 @@ int LogOutput::Finish() {
         state->changed.wait_for(lock, options.finishWithin, [&] {
             return state->gone || (state->pending.empty() && !state->inFlight);
         });
-        const std::size_t unwritten = state->pending.size() + (state->inFlight ? 1 : 0);
-        if (!state->gone && unwritten != 0) {
+        if (!state->gone) {
+            state->notWritten += state->pending.size() + (state->inFlight ? 1 : 0);
+        }
+        // The whole count, lines dropped earlier included, unless a message said it already.
+        if (state->notWritten > state->toldNotWritten) {
             state->lost = true;
-            state->Complain("tarnweld: " + LinesWere(unwritten, "log") +
-                            " not written: standard output did not take them");
+            state->Complain(
+                "tarnweld: " + LinesWere(state->notWritten, "log") + " not written: " +
+                (state->gone ? "standard output is gone" : "standard output did not take them"));
         }
         state->finishing = true;
         state->pending.clear();

@@ -23,6 +23,13 @@ struct WriteOutcome {
     std::string reason;     // what the system said, for the others
 };
 
+// Watches an output for going away while nothing is being written to it (a reader that closed
+// its pipe, a terminal that hung up), on a thread of its own; stops watching when destroyed.
+class GoneWatch {
+public:
+    virtual ~GoneWatch() = default;
+};
+
 // Texts on their way to an output, such as the log to standard output. They go out in order on
 // a thread of their own, so that an output that blocks (a reader that stopped reading) never
 // holds up the refreshes, and an output that fails keeps what it did not take, within a bound,
@@ -33,6 +40,10 @@ public:
     // Complaints and onGone are called with the output's lock held, never after Finish, and
     // must not block: a complaint is best queued on an output of its own.
     using Complaints = std::function<void(std::string_view line)>;
+    // Starts watching the output, if it can; gone is then called once, with what the system
+    // says, when the output has gone.
+    using WatchForGone =
+        std::function<std::unique_ptr<GoneWatch>(std::function<void(std::string reason)> gone)>;
 
     struct Options {
         // How long a failing output is left alone before it is tried again.
@@ -42,6 +53,8 @@ public:
         // What each line feed of a text is written as: Windows' programs read lines that end
         // in CR LF.
         std::string lineEnd = "\n";
+        // Without it, an output that has gone is found at the next write.
+        WatchForGone watchForGone;
     };
 
     // onGone runs on the writing thread when the output has gone for good.
@@ -65,6 +78,7 @@ private:
     std::shared_ptr<State> state;
     Options options;
     std::thread writer;
+    std::unique_ptr<GoneWatch> watch;
 };
 
 }  // namespace tarnweld::ui

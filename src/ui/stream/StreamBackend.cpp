@@ -9,9 +9,10 @@ namespace tarnweld::ui {
 
 namespace {
 
-LogOutput::Options LogOptions(const std::string& lineEnd) {
+LogOutput::Options LogOptions(const std::string& lineEnd, LogOutput::WatchForGone watch = {}) {
     LogOutput::Options options;
     options.lineEnd = lineEnd;
+    options.watchForGone = std::move(watch);
     return options;
 }
 
@@ -25,13 +26,14 @@ LogOutput::Options ErrorOutputOptions(const std::string& lineEnd) {
 }  // namespace
 
 StreamBackend::StreamBackend(LogOutput::Sink out, LogOutput::Sink err, bool outIsTerminal,
-                             std::unique_ptr<StopRequests> stopRequests, const std::string& lineEnd)
+                             std::unique_ptr<StopRequests> stopRequests, const std::string& lineEnd,
+                             LogOutput::WatchForGone watchOut)
     : stop(std::move(stopRequests)),
       errors(
           std::move(err), [](std::string_view) {}, [] {}, ErrorOutputOptions(lineEnd)),
       log(
           std::move(out), [this](std::string_view line) { errors.Write(std::string(line) + '\n'); },
-          [this] { stop->Request(); }, LogOptions(lineEnd)),
+          [this] { stop->Request(); }, LogOptions(lineEnd, std::move(watchOut))),
       escapeControls(outIsTerminal) {}
 
 // Nobody can press OK on a stream, so the box is told and not waited on.

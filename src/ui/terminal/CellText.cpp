@@ -32,12 +32,15 @@ Glyph Shown(char32_t codePoint) {
 
 // Calls emit(glyph, column) for each character of the line with the column it starts at.
 template <typename Emit>
-int Walk(std::string_view visible, Emit emit) {
+int Walk(std::string_view visible, const TabStops& stops, Emit emit) {
     int column = 0;
+    std::size_t tabs = 0;
     while (!visible.empty()) {
         const char32_t codePoint = NextCodePoint(visible);
         if (codePoint == '\t') {
-            const int next = (column / kTabStop + 1) * kTabStop;
+            const bool stopAhead = tabs < stops.size() && stops[tabs] > column;
+            const int next = stopAhead ? stops[tabs] : (column / kTabStop + 1) * kTabStop;
+            ++tabs;
             for (; column < next; ++column) {
                 emit(Glyph{L' ', 1}, column);
             }
@@ -52,14 +55,15 @@ int Walk(std::string_view visible, Emit emit) {
 
 }  // namespace
 
-int ColumnsOf(std::string_view visible) {
-    return Walk(visible, [](Glyph, int) {});
+int ColumnsOf(std::string_view visible, const TabStops& stops) {
+    return Walk(visible, stops, [](Glyph, int) {});
 }
 
-std::wstring CellLine(std::string_view visible, int firstColumn, int columns) {
+std::wstring CellLine(std::string_view visible, int firstColumn, int columns,
+                      const TabStops& stops) {
     std::wstring out;
     const int end = firstColumn + columns;
-    Walk(visible, [&](Glyph glyph, int column) {
+    Walk(visible, stops, [&](Glyph glyph, int column) {
         if (column >= end || column + glyph.width <= firstColumn) {
             // Marks that combine with a shown character stay with it.
             if (glyph.width == 0 && column > firstColumn && column <= end && !out.empty()) {

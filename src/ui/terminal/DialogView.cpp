@@ -1,6 +1,7 @@
 #include "ui/terminal/DialogView.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ui/VisibleText.h"
 #include "ui/terminal/CellText.h"
@@ -64,6 +65,29 @@ void DialogView::Draw(Canvas& canvas) const {
     } else if (!panes.empty()) {
         DrawBorderText(canvas, grid.row + grid.rows - 1, panes[focus]->ToolTip());
     }
+    DrawTooSmall(canvas);
+}
+
+// The bottom border and the status lines are out of sight: what is in sight gets a frame of its
+// own, whose bottom border says why.
+void DialogView::DrawTooSmall(Canvas& canvas) const {
+    if (screenRows >= grid.row + grid.rows && screenCols >= grid.col + grid.cols) {
+        return;
+    }
+    const int row = std::min(screenRows, grid.row + grid.rows) - 1;
+    const int cols = std::min(screenCols, grid.col + grid.cols);
+    if (row < 0 || cols < 2) {
+        return;
+    }
+    canvas.Frame({.row = 0, .col = 0, .rows = row + 1, .cols = cols});
+    DrawBorderText(canvas, grid.row, caption);
+    const std::string said = " the terminal is too small: " + std::to_string(screenCols) + "x" +
+                             std::to_string(screenRows) + " of the " +
+                             std::to_string(grid.col + grid.cols) + "x" +
+                             std::to_string(grid.row + grid.rows) + " the window needs ";
+    canvas.Put(row, std::min(2, cols - 1),
+               CellLine(said, 0, std::min(std::max(0, cols - 4), ColumnsOf(said))),
+               CellStyle::Bold);
 }
 
 // Text in a border, between blanks, two cells in from the corner.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,12 @@ public:
     // Shown in the bottom border in place of the focused pane's tool tip while there is one.
     void SetNotice(std::string_view text) { notice = text; }
     const CellRect& Grid() const { return grid; }
+    // The cells the screen shows of the grid: where they are fewer, the last row that shows
+    // says so in place of the bottom border.
+    void SetScreenSize(int rows, int cols) {
+        screenRows = rows;
+        screenCols = cols;
+    }
 
     // Enter and Escape belong to the dialog, as no pane keeps them; other keys go to the
     // focused pane.
@@ -40,12 +47,15 @@ public:
 private:
     void MoveFocus(int step);
     void DrawBorderText(Canvas& canvas, int row, std::string_view text) const;
+    void DrawTooSmall(Canvas& canvas) const;
 
     CellRect grid;
     std::string caption;
     std::string notice;
     std::vector<std::unique_ptr<TerminalPane>> panes;
     std::size_t focus = 0;
+    int screenRows = INT_MAX;
+    int screenCols = INT_MAX;
 };
 
 }  // namespace tarnweld::ui

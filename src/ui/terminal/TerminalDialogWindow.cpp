@@ -11,6 +11,7 @@ TerminalDialogWindow::TerminalDialogWindow(const DialogTemplate& dialog, Termina
 
 void TerminalDialogWindow::Show() {
     canvas.Clear();
+    view.SetScreenSize(screen.Rows(), screen.Cols());
     view.Draw(canvas);
     canvas.Show(0, 0, view.Cursor());
 }

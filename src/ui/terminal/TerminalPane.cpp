@@ -55,9 +55,19 @@ TerminalPane::TerminalPane(const ControlTemplate& controlTemplate)
 
 void TerminalPane::SetText(std::string_view newText) {
     text.Set(newText);
+    if (control.multiline) {
+        columns.Fit(VisibleText(newText, true));
+    }
     cursor = std::min(cursor, text.Length());
     if (Editable()) {
         KeepCursorInView();
+    }
+}
+
+void TerminalPane::AppendText(std::string_view added) {
+    text.Append(added);
+    if (control.multiline) {
+        columns.Fit(VisibleText(added, true));
     }
 }
 
@@ -161,7 +171,7 @@ std::string TerminalPane::VisibleLine(int line) const {
 int TerminalPane::WidestVisibleLine() const {
     int widest = 0;
     for (int row = 0; row < cells.rows; ++row) {
-        widest = std::max(widest, ColumnsOf(VisibleLine(text.TopLine() + row)));
+        widest = std::max(widest, ColumnsOf(VisibleLine(text.TopLine() + row), columns.Stops()));
     }
     return widest;
 }
@@ -169,8 +179,8 @@ int TerminalPane::WidestVisibleLine() const {
 void TerminalPane::Draw(Canvas& canvas) const {
     for (int row = 0; row < cells.rows; ++row) {
         const std::string line = VisibleLine(text.TopLine() + row);
-        canvas.Put(cells.row + row, cells.col, CellLine(line, firstColumn, cells.cols),
-                   CellStyle::Normal);
+        canvas.Put(cells.row + row, cells.col,
+                   CellLine(line, firstColumn, cells.cols, columns.Stops()), CellStyle::Normal);
     }
     if (text.LineCount() > cells.rows) {
         DrawScrollBar(canvas);

@@ -1,4 +1,4 @@
-#include "platform/linux/BoundedStatvfs.h"
+#include "platform/linux/BoundedQuery.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -197,34 +197,64 @@ TEST_F(RealMounts, AnIsoImageOnALoopDeviceIsAnOpticalDisc) {
     EXPECT_NE(DriveAt(drives, place.string()).find(": 5 "), std::string::npos) << drives;
 }
 
-// A zram device of its own, removed afterwards.
+// Whether the text could be written to the file whole; a device that refuses it says so here.
+bool WriteFile(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+}
+
+// A zram device of its own, removed or reset afterwards. Where no device can be added (a
+// container may not read hot_add), an existing one that nothing uses is taken: setting its size
+// fails on a device in use, so two runs at once cannot both take it.
 class ZramDevice {
 public:
     ZramDevice() {
         std::ifstream("/sys/class/zram-control/hot_add") >> number;
-        if (number >= 0) {
-            std::ofstream("/sys/block/zram" + std::to_string(number) + "/disksize") << "8M";
+        added = number >= 0;
+        for (int existing = 0; number < 0 && existing < 16; ++existing) {
+            if (fs::exists("/sys/block/zram" + std::to_string(existing))) {
+                number = existing;
+                if (!Size()) {
+                    number = -1;
+                }
+            }
+        }
+        if (added && !Size()) {
+            Release();
         }
     }
     ZramDevice(const ZramDevice&) = delete;
     ZramDevice& operator=(const ZramDevice&) = delete;
-    ~ZramDevice() {
-        if (number >= 0) {
-            std::ofstream("/sys/class/zram-control/hot_remove") << number;
-        }
-    }
+    ~ZramDevice() { Release(); }
 
     bool Exists() const { return number >= 0; }
     std::string Path() const { return "/dev/zram" + std::to_string(number); }
 
 private:
+    std::string Block() const { return "/sys/block/zram" + std::to_string(number); }
+    bool Size() const { return WriteFile(Block() + "/disksize", "8M"); }
+    void Release() {
+        if (number >= 0 && added) {
+            WriteFile("/sys/class/zram-control/hot_remove", std::to_string(number));
+        } else if (number >= 0) {
+            WriteFile(Block() + "/reset", "1");
+        }
+        number = -1;
+    }
+
     int number = -1;
+    bool added = false;
 };
 
 TEST_F(RealMounts, AFileSystemOnZramIsARamDisk) {
     const ZramDevice zram;
     if (!zram.Exists()) {
-        GTEST_SKIP() << "needs the zram module, to add a device of its own";
+        GTEST_SKIP() << "needs the zram module, with a device of its own to add or one unused";
     }
     ASSERT_TRUE(Succeeds("mkfs.ext4 -q -F " + zram.Path()));
     const fs::path place = dir.path() / "ram";

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -138,7 +139,7 @@ protected:
             }
         };
         EXPECT_EQ(dialog.DoModal(), kIdOk);
-        backend.Finish();
+        status = backend.Finish();
         return kept;
     }
 
@@ -147,6 +148,7 @@ protected:
     }
 
     JournalScript script;
+    int status = -1;  // what the backend's end said
     ScriptedOutput out;
     ScriptedOutput err;
 };
@@ -237,8 +239,32 @@ TEST_F(JournalBackendTest, WhatAJournalThatDoesNotReadKeepsBeyondTheBoundIsDropp
     EXPECT_EQ(err.Text(),
               "tarnweld: the journal does not take the log; the oldest lines it has not taken are "
               "dropped beyond the newest 2\n"
-              "tarnweld: the journal takes the log again; 3 older lines were dropped\n");
+              "tarnweld: the journal takes the log again; 3 older lines were dropped\n"
+              "tarnweld: 3 log lines were not written: the journal did not take them, and they "
+              "were dropped\n");
     EXPECT_EQ(out.Text(), "");
+    EXPECT_EQ(status, EXIT_FAILURE);
+}
+
+// A journal that never reads again: what it kept goes to the stream at the end, and the lines
+// dropped before are counted there too, with a failure.
+TEST_F(JournalBackendTest, LinesDroppedForAJournalThatNeverReadsAgainAreCountedAtTheEnd) {
+    const auto backend = Start();
+    script.Fill();
+    RunWithLines(*backend, {"1\n", "2\n", "3\n", "4\n", "5\n", "6\n"}, {}, [](TickingDialog& self) {
+        if (self.ticks == 1) {
+            self.log.LimitLines(2);
+        }
+    });
+    EXPECT_TRUE(script.Messages().empty());
+    EXPECT_EQ(out.Text(), "1\n6\n");  // the first one was on its way when the journal filled
+    EXPECT_NE(err.Text().find("tarnweld: 2 log lines were not taken by the journal before the "
+                              "end: they go to standard output\n"
+                              "tarnweld: 4 log lines were not written: the journal did not take "
+                              "them, and they were dropped\n"),
+              std::string::npos)
+        << err.Text();
+    EXPECT_EQ(status, EXIT_FAILURE);
 }
 
 // At the end, what a journal that does not read has not taken goes to the stream: the end is
@@ -252,6 +278,7 @@ TEST_F(JournalBackendTest, AtTheEndWhatTheJournalHasNotTakenGoesOutWithAWord) {
     EXPECT_EQ(err.Text(),
               "tarnweld: 3 log lines were not taken by the journal before the end: they go to "
               "standard output\n");
+    EXPECT_EQ(status, EXIT_SUCCESS);
 }
 
 // The monitor's own events have no line: each is an entry with a sentence of its own as the

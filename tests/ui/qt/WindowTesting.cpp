@@ -15,11 +15,11 @@ namespace {
 // Owns the backend, so that the Qt application goes before the test program's statics do.
 class WindowEnvironment final : public ::testing::Environment {
 public:
-    // The first dialog makes the Qt application, which the tests' own timers need.
-    void SetUp() override { backend->CreateDialogWindow(ui::DialogTemplate{}); }
+    // The backend makes the Qt application, which the tests' own timers need, once main runs.
+    void SetUp() override { backend = ui::WindowFrontEnd().start(); }
     void TearDown() override { backend.reset(); }
 
-    std::unique_ptr<ui::Backend> backend = ui::WindowFrontEnd().start();
+    std::unique_ptr<ui::Backend> backend;
 };
 
 // gtest owns registered environments.

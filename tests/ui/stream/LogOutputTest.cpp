@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -99,10 +101,76 @@ TEST_F(LogOutputTest, AnOutputGoneForGoodIsSaidAndEndsTheProgramWithAFailure) {
     log.Write("after\n");
     EXPECT_EQ(log.Finish(), EXIT_FAILURE);
     EXPECT_EQ(gone, 1);
+    // The line made after it went is not delivered either: the end counts it with the rest.
     const std::vector<std::string> said = Said();
-    ASSERT_EQ(said.size(), 1U);
+    ASSERT_EQ(said.size(), 2U);
     EXPECT_NE(said[0].find("standard output is gone (Broken pipe); 1 log line was not written"),
               std::string::npos);
+    EXPECT_EQ(said[1], "tarnweld: 2 log lines were not written: standard output is gone");
+}
+
+// A watch that tells the output has gone when the test says so.
+struct TestWatch {
+    LogOutput::WatchForGone Start() {
+        return [this](std::function<void(std::string)> gone) {
+            tell = std::move(gone);
+            return std::make_unique<GoneWatch>();
+        };
+    }
+    std::function<void(std::string)> tell;
+};
+
+// A hang-up between lines ends the program at once, a line or none waiting; what was dropped
+// before counts among what was not written.
+TEST_F(LogOutputTest, AnOutputThatGoesBetweenLinesIsSaidAtOnce) {
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "lines dropped before" : "nothing lost before");
+        ScriptedOutput out;
+        TestWatch watch;
+        LogOutput::Options options = Quick();
+        options.watchForGone = watch.Start();
+        {
+            const std::lock_guard lock(mutex);
+            complaints.clear();
+        }
+        gone = 0;
+        LogOutput log(
+            out.Sink(), Complaints(), [this] { ++gone; }, options);
+        while (out.Attempts() < 1) {  // the writer's first look at the output
+            std::this_thread::sleep_for(1ms);
+        }
+        if (dropped) {
+            out.Block();
+            log.LimitPending(2);
+            log.Write("a\n");
+            while (out.Attempts() < 2) {  // the first line, on its way
+                std::this_thread::sleep_for(1ms);
+            }
+            log.Write("b\n");
+            log.Write("c\n");
+            out.Unblock();
+            // Said once the writer is idle again.
+            while (Said().size() < 2) {
+                std::this_thread::sleep_for(1ms);
+            }
+            EXPECT_EQ(out.Text(), "a\nc\n");
+        }
+        ASSERT_TRUE(watch.tell);
+        watch.tell("hung up");
+        EXPECT_EQ(gone, 1);
+        log.Write("after\n");
+        EXPECT_EQ(log.Finish(), EXIT_FAILURE);
+        const std::vector<std::string> said = Said();
+        ASSERT_EQ(said.size(), dropped ? 4U : 2U);
+        EXPECT_EQ(said[dropped ? 2 : 0],
+                  dropped ? "tarnweld: standard output is gone (hung up); 1 log line was not "
+                            "written; ending"
+                          : "tarnweld: standard output is gone (hung up); ending");
+        EXPECT_EQ(said.back(), dropped ? "tarnweld: 2 log lines were not written: standard "
+                                         "output is gone"
+                                       : "tarnweld: 1 log line was not written: standard output "
+                                         "is gone");
+    }
 }
 
 TEST_F(LogOutputTest, AnOutputClosedFromTheStartEndsTheProgramAtOnce) {
@@ -118,7 +186,8 @@ TEST_F(LogOutputTest, AnOutputClosedFromTheStartEndsTheProgramAtOnce) {
 }
 
 // A reader that stopped reading: writing never waits on it, the oldest lines beyond the bound
-// go with a word, and finishing does not wait for it longer than it said.
+// go with a word, and finishing does not wait for it longer than it said. The end counts every
+// line that did not go out, those dropped before included.
 TEST_F(LogOutputTest, ABlockedOutputNeverHoldsTheWriterAndFinishingSaysWhatWasLeft) {
     output.Block();
     LogOutput log(
@@ -132,7 +201,8 @@ TEST_F(LogOutputTest, ABlockedOutputNeverHoldsTheWriterAndFinishingSaysWhatWasLe
     ASSERT_EQ(said.size(), 2U);
     EXPECT_NE(said[0].find("the oldest lines it has not taken are dropped beyond the newest 3"),
               std::string::npos);
-    EXPECT_NE(said[1].find("3 log lines were not written"), std::string::npos);
+    EXPECT_EQ(said[1],
+              "tarnweld: 10 log lines were not written: standard output did not take them");
     output.Unblock();
     EXPECT_EQ(gone, 0);
 }
@@ -150,8 +220,9 @@ TEST_F(LogOutputTest, LinesDroppedBeyondTheBoundEndInAFailureThoughTheRestWentOu
     ASSERT_TRUE(output.WaitFor("line 8\nline 9\nline 10\n"));
     EXPECT_EQ(log.Finish(), EXIT_FAILURE);
     const std::vector<std::string> said = Said();
-    ASSERT_EQ(said.size(), 2U);
+    ASSERT_EQ(said.size(), 3U);
     EXPECT_NE(said[1].find("takes the log again; 7 older lines were dropped"), std::string::npos);
+    EXPECT_EQ(said[2], "tarnweld: 7 log lines were not written: standard output did not take them");
 }
 
 // An output that takes text again while the writer waits to retry is not left waiting: the

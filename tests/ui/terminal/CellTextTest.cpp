@@ -33,6 +33,15 @@ TEST_F(CellTextTest, TabsExpandToEightColumnStops) {
               L"12:00:00        longhost        sleep (8)");
 }
 
+// Stops of a pane's own columns; a tab beyond them, or past its stop, goes on to every eighth.
+TEST_F(CellTextTest, TabsGoToTheGivenStopsFirst) {
+    const TabStops stops{3, 7};
+    EXPECT_EQ(CellLine("a\tbb\tc", 0, 20, stops), L"a  bb  c");
+    EXPECT_EQ(CellLine("a\tb\tc\td", 0, 20, stops), L"a  b   c        d");
+    EXPECT_EQ(CellLine("abcd\tx", 0, 20, stops), L"abcd    x");
+    EXPECT_EQ(ColumnsOf("a\tbb\tc", stops), 8);
+}
+
 TEST_F(CellTextTest, LineIsCutToItsColumnsWithWideCharactersBlankedAtTheEdges) {
     struct Case {
         std::string text;

@@ -60,17 +60,58 @@ TEST_F(TerminalViewTest, NewestLogLineStaysInViewAtTheBottomWithAScrollBar) {
         AppendLog("12:00:00\thost\tsleep (" + std::to_string(i) + ")\t00:00:00\n");
     }
     const GridCanvas canvas = Drawn();
-    EXPECT_EQ(canvas.Row(19).substr(2, 50), L"12:00:00        host    sleep (39)      00:00:00  ");
-    EXPECT_EQ(canvas.Row(1).substr(2, 34), L"12:00:00        host    sleep (21)");
+    EXPECT_EQ(canvas.Row(19).substr(2, 40), L"12:00:00  host  sleep (39)  00:00:00    ");
+    EXPECT_EQ(canvas.Row(1).substr(2, 26), L"12:00:00  host  sleep (21)");
     EXPECT_EQ(canvas.Row(19)[78], L'#');
     EXPECT_EQ(canvas.Row(1)[78], L'|');
     EXPECT_EQ(canvas.Row(20).substr(0, 3), L"|  ") << "nothing below the log pane";
 
     Press(view, KeyName::PageUp, 5);
-    EXPECT_EQ(Drawn().Row(1).substr(2, 33), L"12:00:00        host    sleep (0)");
+    EXPECT_EQ(Drawn().Row(1).substr(2, 25), L"12:00:00  host  sleep (0)");
     EXPECT_EQ(Drawn().Row(1)[78], L'#');
     AppendLog("12:00:01\thost\tsleep (40)\n");
-    EXPECT_EQ(Drawn().Row(19).substr(2, 34), L"12:00:01        host    sleep (40)");
+    EXPECT_EQ(Drawn().Row(19).substr(2, 26), L"12:00:01  host  sleep (40)");
+}
+
+// As in the window, each column of the log is as wide as its widest cell seen, so that a long
+// name pushes neither its own line out of step nor the last column out of the box; the status
+// line keeps its stops. Sideways, the log scrolls with Left and Right.
+TEST_F(TerminalViewTest, LogColumnsWidenToTheWidestCellSeen) {
+    AppendLog("14:02:07\tbuild-host\tsleep (7)\t00:00:00\t00:00:00\n");
+    EXPECT_EQ(Drawn().Row(1).substr(2, 51), L"14:02:07  build-host  sleep (7)  00:00:00  00:00:00");
+    AppendLog("14:02:08\tbuild-host\th1-very-long-program-name (30507)\t00:00:00\t00:00:01\n");
+    view.Pane(1001)->SetText("CPU : 1x2394 MHz\tMEM 256 MB:118.36 MB");
+    const GridCanvas canvas = Drawn();
+    EXPECT_EQ(canvas.Row(1).substr(2, 76),
+              L"14:02:07  build-host  sleep (7)                          00:00:00  00:00:00 ");
+    EXPECT_EQ(canvas.Row(2).substr(2, 76),
+              L"14:02:08  build-host  h1-very-long-program-name (30507)  00:00:00  00:00:01 ");
+    EXPECT_EQ(canvas.Row(2)[79], L'|');
+    EXPECT_EQ(canvas.Row(21).substr(2, 34), L"CPU : 1x2394 MHz        MEM 256 MB");
+
+    AppendLog("14:02:09\tbuild-host\t" + std::string(80, 'x') + " (1)\t00:00:00\t00:00:00\n");
+    Press(view, KeyName::Right, 3);
+    EXPECT_EQ(Drawn().Row(1).substr(2, 7), L"02:07  ");
+    Press(view, KeyName::Home);
+    EXPECT_EQ(Drawn().Row(1).substr(2, 8), L"14:02:07");
+}
+
+// In a terminal smaller than the window the bottom border is out of sight: what is in sight
+// gets a frame, whose bottom border says why the status lines are missing.
+TEST_F(TerminalViewTest, ATerminalTooSmallIsSaidInTheBottomBorderOfWhatIsInSight) {
+    const std::wstring said = L" the terminal is too small: 70x20 of the 80x26 the window needs ";
+    view.SetCaption("Tarnweld Refresh 2000 ms");
+    view.SetScreenSize(20, 70);
+    GridCanvas canvas = Drawn();
+    EXPECT_EQ(canvas.Row(0).substr(0, 29), L"+- Tarnweld Refresh 2000 ms -");
+    EXPECT_EQ(canvas.Row(19).substr(0, 2 + said.size()), L"+-" + said);
+    EXPECT_EQ(canvas.Row(19)[69], L'+');
+    EXPECT_EQ(canvas.Row(5)[69], L'|') << "what is in sight has a frame of its own";
+    view.SetScreenSize(30, 60);
+    EXPECT_EQ(Drawn().Row(25).substr(2, 56),
+              std::wstring(said.begin(), said.begin() + 56).replace(28, 5, L"60x30"));
+    view.SetScreenSize(26, 80);
+    EXPECT_EQ(Drawn().Row(25), L"+" + std::wstring(78, L'-') + L"+");
 }
 
 TEST_F(TerminalViewTest, OutsideTextIsDrawnWithItsControlsEscaped) {
@@ -80,7 +121,7 @@ TEST_F(TerminalViewTest, OutsideTextIsDrawnWithItsControlsEscaped) {
     view.Pane(1000)->SetToolTip("tip\x1b[5m");
     const GridCanvas canvas = Drawn();
     EXPECT_EQ(canvas.Row(0).substr(2, 26), L" Tarnweld\\x1b]0;pwned\\x07 ");
-    EXPECT_EQ(canvas.Row(1).substr(2, 45), L"12:00:00        HOST\\x1b[2J     evil\\x0d\uFFFD (7)");
+    EXPECT_EQ(canvas.Row(1).substr(2, 36), L"12:00:00  HOST\\x1b[2J  evil\\x0d\uFFFD (7)");
     EXPECT_EQ(canvas.Row(22).substr(2, 25), L"C:\\ (1 GB/2 GB)\\x0aD:\\x7f");
     EXPECT_EQ(canvas.Row(25).substr(2, 12), L" tip\\x1b[5m ");
 }

@@ -1,4 +1,4 @@
-#include "platform/linux/BoundedStatvfs.h"
+#include "platform/linux/BoundedQuery.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,9 +18,10 @@ namespace tarnweld::linux_platform {
 namespace {
 
 // What the child sends back in one write: a pipe delivers it whole.
+template <typename Figures>
 struct Answer {
     int result = -1;
-    struct statvfs figures {};
+    Figures figures{};
 };
 
 // Only what is safe after fork. Inherited descriptors would keep the program's outputs open,
@@ -37,11 +38,12 @@ void LeaveTheProgram(int answerFd) {
     }
 }
 
-[[noreturn]] void AnswerAndExit(const BoundedStatvfs::StatFunction& stat, const char* path,
-                                int answerFd) {
+template <typename Figures>
+[[noreturn]] void AnswerAndExit(const typename BoundedQuery<Figures>::QueryFunction& query,
+                                const char* path, int answerFd) {
     LeaveTheProgram(answerFd);
-    Answer answer;
-    answer.result = stat(path, &answer.figures);
+    Answer<Figures> answer;
+    answer.result = query(path, &answer.figures);
     [[maybe_unused]] const auto written = write(answerFd, &answer, sizeof answer);
     _exit(0);
 }
@@ -63,20 +65,23 @@ bool HasEnded(pid_t child) {
 
 }  // namespace
 
-BoundedStatvfs::BoundedStatvfs(std::chrono::milliseconds wait, StatFunction function)
-    : timeout(wait), stat(std::move(function)) {}
+template <typename Figures>
+BoundedQuery<Figures>::BoundedQuery(std::chrono::milliseconds wait, QueryFunction function)
+    : timeout(wait), query(std::move(function)) {}
 
 // Stuck children are killed, and reaped where they have ended already. Waiting for the others
 // could block on one the kernel holds: those are the init process's to reap once the program
 // has ended.
-BoundedStatvfs::~BoundedStatvfs() {
+template <typename Figures>
+BoundedQuery<Figures>::~BoundedQuery() {
     for (const auto& [path, child] : stuck) {
         kill(child, SIGKILL);
         HasEnded(child);
     }
 }
 
-std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
+template <typename Figures>
+std::optional<Figures> BoundedQuery<Figures>::Query(const std::string& path) {
     ReapEnded();
     if (stuck.contains(path)) {
         return std::nullopt;
@@ -89,13 +94,13 @@ std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
     FileDescriptor answerEnd(fds[1]);
     const pid_t child = fork();
     if (child == 0) {
-        AnswerAndExit(stat, path.c_str(), answerEnd.get());
+        AnswerAndExit<Figures>(query, path.c_str(), answerEnd.get());
     }
     answerEnd.Close();
     if (child < 0) {
         return std::nullopt;  // no process to spare: the query fails like any other
     }
-    Answer answer;
+    Answer<Figures> answer;
     if (!WaitReadable(answers.get(), timeout)) {
         stuck.emplace(path, child);
         return std::nullopt;
@@ -108,11 +113,13 @@ std::optional<struct statvfs> BoundedStatvfs::Query(const std::string& path) {
     return answer.figures;
 }
 
-void BoundedStatvfs::ReapEnded() {
+template <typename Figures>
+void BoundedQuery<Figures>::ReapEnded() {
     std::erase_if(stuck, [](const auto& entry) { return HasEnded(entry.second); });
 }
 
-bool BoundedStatvfs::ReapIfOwn(pid_t child) {
+template <typename Figures>
+bool BoundedQuery<Figures>::ReapIfOwn(pid_t child) {
     const auto own = std::find_if(stuck.begin(), stuck.end(),
                                   [child](const auto& entry) { return entry.second == child; });
     if (own == stuck.end()) {
@@ -123,5 +130,8 @@ bool BoundedStatvfs::ReapIfOwn(pid_t child) {
     }
     return true;
 }
+
+template class BoundedQuery<struct statvfs>;
+template class BoundedQuery<struct stat>;
 
 }  // namespace tarnweld::linux_platform
