@@ -1,5 +1,12 @@
-# The Windows package: `cpack -G ZIP` in the build folder makes tarnweld-VERSION-win64.zip with
-# the program, the README and the licence, side by side.
+# The Windows package: `cpack -G ZIP` in the build folder makes tarnweld-VERSION-win64.zip (or
+# -win32.zip for the 32-bit build) with the program, the README and the licence, side by side.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(TARNWELD_WINDOWS_BITS 64)
+    set(TARNWELD_MSI_ARCH x64)
+else()
+    set(TARNWELD_WINDOWS_BITS 32)
+    set(TARNWELD_MSI_ARCH x86)
+endif()
 install(TARGETS tarnweld RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -8,7 +15,7 @@ endif()
 
 set(CPACK_PACKAGE_NAME tarnweld)
 set(CPACK_PACKAGE_VENDOR Tarnweld)
-set(CPACK_PACKAGE_FILE_NAME tarnweld-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_FILE_NAME tarnweld-${PROJECT_VERSION}-win${TARNWELD_WINDOWS_BITS})
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
@@ -29,7 +36,8 @@ function(tarnweld_msi output version)
         COMMAND ${CMAKE_STRIP} -o ${files}/tarnweld.exe $<TARGET_FILE:tarnweld>
         COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md
                 ${PROJECT_SOURCE_DIR}/LICENSE $<TARGET_FILE:tarnweld_installer_check> ${files}
-        COMMAND ${TARNWELD_WIXL} --arch x64 -D Version=${version} -o ${output}
+        COMMAND ${TARNWELD_WIXL} --arch ${TARNWELD_MSI_ARCH} -D Version=${version}
+                -D Arch=${TARNWELD_MSI_ARCH} -o ${output}
                 ${PROJECT_SOURCE_DIR}/packaging/windows/tarnweld.wxs
         COMMAND ${TARNWELD_MSIBUILD} ${output}
                 -q "UPDATE Component SET Condition = 'PROGRAMS OR REMOVE' WHERE Component = 'LogonStart'"

@@ -11,7 +11,9 @@ const std::vector<const ProcessEntry*> kNoEntries;
 }  // namespace
 
 std::size_t RefreshIndex::InstanceHash::operator()(const Instance& instance) const {
-    return std::hash<std::string_view>{}(instance.name) ^ (instance.pid * 0x9e3779b97f4a7c15ULL);
+    // Cut to the width of a hash where that is 32 bits.
+    return std::hash<std::string_view>{}(instance.name) ^
+           static_cast<std::size_t>(instance.pid * 0x9e3779b97f4a7c15ULL);
 }
 
 RefreshIndex::RefreshIndex(const platform::ProcessSource& processes,

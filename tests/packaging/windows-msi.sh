@@ -5,13 +5,19 @@
 # installed program, whose starts and stops reach ReportEventW as Wine traces them; an
 # uninstall leaves nothing behind; a property that would break the logon start's command line
 # is refused.
-# Usage: windows-msi.sh BUILD-FOLDER
+# Usage: windows-msi.sh BUILD-FOLDER [x64|x86]
+# An x86 package installs as on 64-bit Windows: into Program Files (x86), its registry values in
+# the 32-bit view, which the prefix's 32-bit tools read.
 set -euo pipefail
 build=$(realpath "$1")
 export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 drive_c=$WINEPREFIX/drive_c
 folder="$drive_c/Program Files/Tarnweld"
+if [ "${2:-x64}" = x86 ]; then
+    wine=/usr/lib/wine/wine
+    folder="$drive_c/Program Files (x86)/Tarnweld"
+fi
 source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnweld'
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 work=$(mktemp -d)
