@@ -15,6 +15,8 @@ namespace tarnweld::report {
 namespace {
 
 constexpr int kLabelWidth = 220;
+// As many characters as the label column holds at the page's 12 px.
+constexpr std::size_t kLabelCharacters = 30;
 constexpr int kPlotWidth = 960;
 constexpr int kRowHeight = 24;
 constexpr int kBarHeight = 14;
@@ -64,18 +66,18 @@ std::string Html(std::string_view text) {
     return escaped;
 }
 
-std::string HtmlTable(const ReportData& report, const std::vector<CellRow>& rows, bool sessionCells,
-                      std::string_view tableClass) {
+std::string HtmlTable(const ReportData& report, CellTable table, std::string_view tableClass) {
+    const std::vector<CellRow> rows = ReportCells(report, table, CellStyle::People);
     std::string html = "<table class=\"" + std::string(tableClass) + "\">\n<tr>";
     for (const std::string& heading : rows.front()) {
         html += "<th>" + Html(heading) + "</th>";
     }
     html += "</tr>\n";
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        const bool total = !sessionCells && r + 1 == rows.size();
+        const bool total = table == CellTable::Figures && r + 1 == rows.size();
         html += total ? "<tr class=\"total\">" : "<tr>";
         for (std::size_t column = 0; column < rows[r].size(); ++column) {
-            html += IsNumberColumn(report, sessionCells, column) ? "<td class=\"number\">" : "<td>";
+            html += IsNumberColumn(report, table, column) ? "<td class=\"number\">" : "<td>";
             html += Html(rows[r][column]) + "</td>";
         }
         html += "</tr>\n";
@@ -106,7 +108,10 @@ public:
             "<defs><pattern id=\"open\" width=\"6\" height=\"6\" "
             "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
             "<rect width=\"6\" height=\"6\" fill=\"#fdba74\"/>"
-            "<rect width=\"3\" height=\"6\" fill=\"#c2410c\"/></pattern></defs>\n";
+            "<rect width=\"3\" height=\"6\" fill=\"#c2410c\"/></pattern>"
+            "<clipPath id=\"labels\"><rect x=\"0\" y=\"0\" width=\"" +
+            std::to_string(kLabelWidth - 8) + "\" height=\"" + std::to_string(height) +
+            "\"/></clipPath></defs>\n";
         svg += Axis(height);
         for (const auto& [key, row] : rows) {
             svg += RowLabel(key, row);
@@ -122,8 +127,8 @@ private:
     using Key = std::tuple<std::string, std::string, NameId, NameId>;
 
     Key RowKey(const Session& session) const {
-        return {report.computers.Name(session.computer), report.programs.Name(session.program),
-                session.computer, session.program};
+        return {report.names.computers.Name(session.computer),
+                report.names.programs.Name(session.program), session.computer, session.program};
     }
 
     double X(Seconds time) const {
@@ -165,12 +170,25 @@ private:
         return svg;
     }
 
+    // A label too long for its column is cut short, the whole of it in its tooltip, and
+    // clipped at the column's edge whatever the font's widths.
     static std::string RowLabel(const Key& key, int row) {
         const std::string label =
             text::EscapedText(std::get<0>(key)) + " \u00b7 " + text::EscapedText(std::get<1>(key));
         return "<g class=\"timeline-row\"><text x=\"4\" y=\"" +
-               std::to_string(RowTop(row) + kRowHeight / 2 + 4) + "\">" + Html(label) +
-               "</text></g>\n";
+               std::to_string(RowTop(row) + kRowHeight / 2 + 4) + "\" clip-path=\"url(#labels)\">" +
+               Html(CutLabel(label)) + "<title>" + Html(label) + "</title></text></g>\n";
+    }
+
+    static std::string CutLabel(const std::string& label) {
+        std::size_t characters = 0;
+        for (std::size_t at = 0; at < label.size(); ++at) {
+            if ((static_cast<unsigned char>(label[at]) & 0xC0U) != 0x80U &&
+                ++characters > kLabelCharacters) {
+                return label.substr(0, at) + "\u2026";
+            }
+        }
+        return label;
     }
 
     std::string Bar(const Session& session) const {
@@ -178,12 +196,13 @@ private:
         const double x = X(session.start);
         const double width = std::max(2.0, X(session.end) - x);
         const std::string title =
-            text::EscapedText(report.computers.Name(session.computer)) + " " +
-            text::EscapedText(report.programs.Name(session.program)) + " (" +
+            text::EscapedText(report.names.computers.Name(session.computer)) + " " +
+            text::EscapedText(report.names.programs.Name(session.program)) + " (" +
             std::to_string(session.pid) + "): " + report.zone.DateTimeText(session.start) + ", " +
-            HoursText(session.end - session.start) + (session.open ? ", open" : "");
-        return std::string("<rect class=\"session") + (session.open ? " open" : "") + "\" x=\"" +
-               std::to_string(x) + "\" y=\"" +
+            HoursText(session.end - session.start) +
+            (session.ending == SessionEnd::Stop ? "" : ", " + SessionEndName(session.ending));
+        return std::string("<rect class=\"session") + (session.IsOpen() ? " open" : "") +
+               "\" x=\"" + std::to_string(x) + "\" y=\"" +
                std::to_string(RowTop(row) + (kRowHeight - kBarHeight) / 2) + "\" width=\"" +
                std::to_string(width) + "\" height=\"" + std::to_string(kBarHeight) + "\"><title>" +
                Html(title) + "</title></rect>\n";
@@ -209,11 +228,15 @@ std::string HtmlPage(const ReportData& report) {
     html += "up to " + Html(report.zone.DateTimeText(report.window.until));
     html += report.zone.IsLocal() ? " (local time)" : " (UTC)";
     html += ". Hatched bars are sessions still open at the end.</p>\n";
-    html += HtmlTable(report, FigureCells(report, CellStyle::People), false, "figures");
+    html += HtmlTable(report, CellTable::Figures, "figures");
+    if (report.listUnused) {
+        html += "<h2>Watched but not used</h2>\n";
+        html += HtmlTable(report, CellTable::Unused, "unused");
+    }
     html += "<h2>Timeline</h2>\n";
     html += report.sessions.empty() ? "<p>No sessions.</p>\n" : Timeline(report).Svg();
     html += "<h2>Sessions</h2>\n";
-    html += HtmlTable(report, SessionCells(report, CellStyle::People), true, "sessions");
+    html += HtmlTable(report, CellTable::Sessions, "sessions");
     const std::string skipped = SkippedText(report);
     if (!skipped.empty()) {
         html += "<p class=\"skipped\">" + Html(skipped) + "</p>\n";

@@ -1,14 +1,18 @@
 #include "report/JournalReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <systemd/sd-journal.h>
 
 #include "events/EventModel.h"
 #include "report/EntryFields.h"
+#include "report/JournalFileCheck.h"
+#include "text/EscapedText.h"
 
 namespace tarnweld::report {
 namespace {
@@ -16,6 +20,188 @@ namespace {
 using namespace events;
 
 constexpr std::size_t kProgressEvery = 4096;
+constexpr std::uint64_t kMicros = 1000000;
+
+// The fields an entry may give once, by the index of their bit in EntryText::given.
+enum FieldIndex : unsigned {
+    kEvent,
+    kComputer,
+    kMonitor,
+    kTime,
+    kBoot,
+    kProgram,
+    kPid,
+    kProcessStart,
+    kRunSeconds,
+    kUid,
+    kUser,
+    kSession,
+    kInterval,
+    kVersion,
+    kTransport,
+    kExecutable,
+    kSenderUid,
+    kSourceTime,
+    kFieldCount
+};
+
+constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
+    kEventField,      kComputerField,
+    kMonitorField,    kTimeField,
+    kBootField,       kProgramField,
+    kPidField,        kProcessStartField,
+    kRunSecondsField, kUidField,
+    kUserField,       kSessionField,
+    kIntervalField,   kVersionField,
+    "_TRANSPORT",     "_EXE",
+    "_UID",           "_SOURCE_REALTIME_TIMESTAMP"};
+
+// An entry's fields as the journal hands them over. A value stays valid only until the next
+// field is read (a compressed one lives in a buffer the next one reuses), so each is copied.
+struct EntryText {
+    std::array<std::string, kFieldCount> values;
+    unsigned given = 0;
+    bool repeated = false;
+    std::vector<std::string> watched;
+
+    bool Has(FieldIndex field) const { return (given >> field & 1U) != 0; }
+    std::optional<std::string_view> Value(FieldIndex field) const {
+        return Has(field) ? std::optional<std::string_view>(values[field]) : std::nullopt;
+    }
+
+    void Take(std::string_view field) {
+        if (const auto name = FieldValue(field, kWatchedField)) {
+            watched.emplace_back(*name);
+            return;
+        }
+        for (unsigned index = 0; index < kFieldCount; ++index) {
+            if (const auto value = FieldValue(field, kFieldNames[index])) {
+                repeated = repeated || Has(static_cast<FieldIndex>(index));
+                given |= 1U << index;
+                values[index].assign(*value);
+                return;
+            }
+        }
+    }
+};
+
+// A field that may be left out, but must be what the monitor writes when given.
+template <typename Value, typename Parse>
+bool TakeOptional(const EntryText& text, FieldIndex field, const Parse& parse, Value& into) {
+    if (!text.Has(field)) {
+        return true;
+    }
+    const auto value = parse(text.values[field]);
+    if (value) {
+        into = *value;
+    }
+    return value.has_value();
+}
+
+std::optional<Seconds> EventTime(const EntryText& text, std::uint64_t realtime) {
+    if (text.Has(kTime)) {
+        return ParseNumber63(text.values[kTime]);
+    }
+    // Entries of monitors that wrote no time of their own: the sender's time where the journal
+    // kept it, else when the journal took the entry in.
+    const auto source =
+        text.Has(kSourceTime) ? ParseNumber63(text.values[kSourceTime]) : std::nullopt;
+    return static_cast<Seconds>(source.value_or(static_cast<std::int64_t>(realtime)) /
+                                static_cast<std::int64_t>(kMicros));
+}
+
+bool TakeInstance(const EntryText& text, ReportNames& names, Entry& entry) {
+    const auto program = text.Value(kProgram);
+    const auto pid = text.Value(kPid) ? ParsePid(*text.Value(kPid)) : std::nullopt;
+    if (!program || program->empty() || !pid) {
+        return false;
+    }
+    entry.program = names.programs.Intern(*program);
+    entry.pid = *pid;
+    std::int64_t processStart = 0;
+    if (!TakeOptional(text, kProcessStart, ParseNumber63, processStart)) {
+        return false;
+    }
+    if (text.Has(kProcessStart)) {
+        entry.processStart = processStart;
+    }
+    if (entry.kind == EntryKind::Stop || entry.kind == EntryKind::Unwatched) {
+        const auto run =
+            text.Value(kRunSeconds) ? ParseNumber63(*text.Value(kRunSeconds)) : std::nullopt;
+        // Nothing ran before 1970.
+        if (!run || *run > entry.time) {
+            return false;
+        }
+        entry.runSeconds = static_cast<std::uint64_t>(*run);
+    }
+    if (entry.kind == EntryKind::Start) {
+        if (const auto user = text.Value(kUser); user && !user->empty()) {
+            entry.user = names.users.Intern(*user);
+        }
+        std::uint32_t number = 0;
+        if (!TakeOptional(text, kUid, ParseNumber32, number)) {
+            return false;
+        }
+        entry.uid = text.Has(kUid) ? std::optional(number) : std::nullopt;
+        if (!TakeOptional(text, kSession, ParseNumber32, number)) {
+            return false;
+        }
+        entry.session = text.Has(kSession) ? std::optional(number) : std::nullopt;
+    }
+    return true;
+}
+
+bool TakeWatch(const EntryText& text, ReportNames& names, Entry& entry) {
+    for (const std::string& name : text.watched) {
+        if (name.empty()) {
+            return false;
+        }
+        entry.watched.push_back(names.programs.Intern(name));
+    }
+    if (const auto version = text.Value(kVersion)) {
+        entry.version.assign(*version);
+    }
+    return TakeOptional(text, kInterval, ParseNumber32, entry.intervalMs);
+}
+
+// Whether the entry can be used, made from its fields.
+bool MakeEntry(sd_journal* journal, const EntryText& text, ReportNames& names, Entry& entry) {
+    std::uint64_t realtime = 0;
+    const auto kind = text.Value(kEvent) ? ParseEntryKind(*text.Value(kEvent)) : std::nullopt;
+    const auto computer = text.Value(kComputer);
+    if (text.repeated || !kind || !computer ||
+        sd_journal_get_realtime_usec(journal, &realtime) < 0) {
+        return false;
+    }
+    entry.kind = *kind;
+    entry.computer = names.computers.Intern(*computer);
+    sd_id128_t journalBoot{};
+    std::uint64_t monotonic = 0;
+    if (sd_journal_get_monotonic_usec(journal, &monotonic, &journalBoot) >= 0) {
+        std::memcpy(entry.origin.bootId.data(), journalBoot.bytes, sizeof journalBoot.bytes);
+        entry.origin.monotonic = monotonic;
+    }
+    entry.origin.realtime = realtime;
+    entry.boot = entry.origin.bootId;
+    const auto time = EventTime(text, realtime);
+    if (!time || !TakeOptional(text, kMonitor, ParseId128, entry.monitor) ||
+        !TakeOptional(text, kBoot, ParseId128, entry.boot)) {
+        return false;
+    }
+    entry.time = *time;
+    switch (entry.kind) {
+        case EntryKind::Start:
+        case EntryKind::Stop:
+        case EntryKind::Unwatched:
+            return TakeInstance(text, names, entry);
+        case EntryKind::Watch:
+            return TakeWatch(text, names, entry);
+        case EntryKind::Checkpoint:
+        case EntryKind::End:
+            break;
+    }
+    return true;
+}
 
 std::string Match(std::string_view event) {
     std::string match(kEventField);
@@ -24,90 +210,29 @@ std::string Match(std::string_view event) {
     return match;
 }
 
-// The names of one kind (computers or programs): interned, and whether each passes its filter,
-// decided once for each name.
-class NameSide {
-public:
-    NameSide(const NameFilter& wanted, NameTable& names) : filter(wanted), table(names) {}
-
-    bool Passes(std::string_view name, NameId& id) {
-        id = table.Intern(name);
-        if (id == passes.size()) {
-            passes.push_back(filter.Passes(name));
-        }
-        return passes[id];
+int OpenFiles(const std::vector<std::string>& files, sd_journal*& opened) {
+    std::vector<const char*> paths;
+    for (const std::string& file : files) {
+        paths.push_back(file.c_str());
     }
-
-private:
-    const NameFilter& filter;
-    NameTable& table;
-    std::vector<bool> passes;
-};
-
-enum class EntryUse { Kept, Filtered, Unusable };
-
-void ReadOrigin(sd_journal* journal, std::uint64_t realtime, EntryOrigin& origin) {
-    sd_id128_t boot{};
-    std::uint64_t monotonic = 0;
-    if (sd_journal_get_monotonic_usec(journal, &monotonic, &boot) >= 0) {
-        std::memcpy(origin.bootId.data(), boot.bytes, sizeof boot.bytes);
-        origin.monotonic = monotonic;
-    }
-    origin.realtime = realtime;
+    paths.push_back(nullptr);
+    return sd_journal_open_files(&opened, paths.data(), 0);
 }
 
-// The fields the report needs, each used as it is met in one pass over the entry's fields: a
-// compressed value lives in a buffer that the next field reuses.
-struct EntryFieldValues {
-    std::optional<EventKind> kind;
-    std::optional<std::uint32_t> pid;
-    std::optional<std::uint32_t> runSeconds;
-    bool hasProgram = false;
-    bool hasComputer = false;
-    bool passes = true;
-};
-
-void TakeField(std::string_view field, NameSide& computers, NameSide& programs,
-               EntryFieldValues& values, Event& event) {
-    if (const auto kind = FieldValue(field, kEventField)) {
-        values.kind = ParseEventKind(*kind);
-    } else if (const auto pid = FieldValue(field, kPidField)) {
-        values.pid = ParsePid(*pid);
-    } else if (const auto run = FieldValue(field, kRunSecondsField)) {
-        values.runSeconds = ParseRunSeconds(*run);
-    } else if (const auto program = FieldValue(field, kProgramField)) {
-        values.hasProgram = !program->empty();
-        values.passes = programs.Passes(*program, event.program) && values.passes;
-    } else if (const auto computer = FieldValue(field, kComputerField)) {
-        values.hasComputer = true;
-        values.passes = computers.Passes(*computer, event.computer) && values.passes;
-    }
-}
-
-EntryUse ReadEntry(sd_journal* journal, NameSide& computers, NameSide& programs, Event& event) {
-    EntryFieldValues values;
-    const void* data = nullptr;
-    std::size_t length = 0;
-    sd_journal_restart_data(journal);
-    while (sd_journal_enumerate_data(journal, &data, &length) > 0) {
-        TakeField({static_cast<const char*>(data), length}, computers, programs, values, event);
-    }
-    std::uint64_t realtime = 0;
-    if (!values.kind || !values.pid || !values.hasProgram || !values.hasComputer ||
-        sd_journal_get_realtime_usec(journal, &realtime) < 0) {
-        return EntryUse::Unusable;
-    }
-    ReadOrigin(journal, realtime, event.origin);
-    event.isStart = *values.kind == EventKind::Start;
-    event.pid = *values.pid;
-    event.time = static_cast<Seconds>(realtime / 1000000);
-    if (!event.isStart) {
-        if (!values.runSeconds || *values.runSeconds > event.time) {
-            return EntryUse::Unusable;
+// The files worth reading, with what is wrong with each of the others and those read in part.
+std::vector<std::string> CheckedFiles(const std::vector<std::string>& files,
+                                      std::vector<SourceProblem>& problems) {
+    std::vector<std::string> readable;
+    for (const std::string& file : files) {
+        const auto fault = CheckJournalFile(file);
+        if (fault) {
+            problems.push_back({text::EscapedText(file), fault->reason});
         }
-        event.runSeconds = *values.runSeconds;
+        if (!fault || fault->readInPart) {
+            readable.push_back(file);
+        }
     }
-    return values.passes ? EntryUse::Kept : EntryUse::Filtered;
+    return readable;
 }
 
 }  // namespace
@@ -116,18 +241,23 @@ void JournalReader::Closer::operator()(sd_journal* opened) const {
     sd_journal_close(opened);
 }
 
-std::optional<JournalReader> JournalReader::Open(const JournalChoice& choice, std::string& error) {
+std::optional<JournalReader> JournalReader::Open(const JournalChoice& choice, SenderTrust trust,
+                                                 std::string& error) {
     sd_journal* opened = nullptr;
+    std::vector<SourceProblem> problems;
     int result = 0;
-    if (choice.directory) {
-        result = sd_journal_open_directory(&opened, choice.directory->c_str(), 0);
-    } else if (!choice.files.empty()) {
-        std::vector<const char*> paths;
-        for (const std::string& file : choice.files) {
-            paths.push_back(file.c_str());
+    if (choice.directory || !choice.files.empty()) {
+        const auto listed =
+            choice.directory ? JournalFilesIn(*choice.directory, error) : choice.files;
+        if (!listed) {
+            return std::nullopt;
         }
-        paths.push_back(nullptr);
-        result = sd_journal_open_files(&opened, paths.data(), 0);
+        const std::vector<std::string> files = CheckedFiles(*listed, problems);
+        // Nothing to read is an empty journal, not a failure: the problems say why.
+        if (files.empty()) {
+            return JournalReader(nullptr, std::move(trust), std::move(problems));
+        }
+        result = OpenFiles(files, opened);
     } else {
         result = sd_journal_open(&opened, 0);
     }
@@ -135,8 +265,9 @@ std::optional<JournalReader> JournalReader::Open(const JournalChoice& choice, st
         error = std::strerror(-result);
         return std::nullopt;
     }
-    JournalReader reader(opened);
-    for (const std::string_view event : {kStartEvent, kStopEvent}) {
+    JournalReader reader(opened, std::move(trust), std::move(problems));
+    for (const std::string_view event :
+         {kStartEvent, kStopEvent, kWatchEvent, kCheckpointEvent, kUnwatchedEvent, kEndEvent}) {
         const std::string match = Match(event);
         result = sd_journal_add_match(opened, match.data(), match.size());
         if (result < 0) {
@@ -147,26 +278,42 @@ std::optional<JournalReader> JournalReader::Open(const JournalChoice& choice, st
     return reader;
 }
 
-ReadCounts JournalReader::Read(const NameFilter& computerFilter, const NameFilter& programFilter,
-                               NameTable& computers, NameTable& programs, const EventSink& events,
+ReadCounts JournalReader::Read(ReportNames& names, const EntrySink& entries,
                                const ProgressSink& progress) {
+    ReadCounts counts;
+    counts.problems = fileProblems;
     sd_journal* const j = journal.get();
+    if (j == nullptr) {
+        return counts;
+    }
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     sd_journal_get_cutoff_realtime_usec(j, &first, &last);
     const double span = last > first ? static_cast<double>(last - first) : 1.0;
-    NameSide computerSide(computerFilter, computers);
-    NameSide programSide(programFilter, programs);
-    ReadCounts counts;
+    EntryText text;
     sd_journal_seek_head(j);
     int next = 0;
     while ((next = sd_journal_next(j)) > 0) {
         ++counts.entries;
-        Event event;
-        const EntryUse use = ReadEntry(j, computerSide, programSide, event);
-        counts.unusable += use == EntryUse::Unusable ? 1 : 0;
-        if (use == EntryUse::Kept) {
-            events(event);
+        text.given = 0;
+        text.repeated = false;
+        text.watched.clear();
+        const void* data = nullptr;
+        std::size_t length = 0;
+        sd_journal_restart_data(j);
+        while (sd_journal_enumerate_data(j, &data, &length) > 0) {
+            text.Take({static_cast<const char*>(data), length});
+        }
+        if (const auto distrust = senders.Distrust(text.Value(kTransport), text.Value(kExecutable),
+                                                   text.Value(kSenderUid))) {
+            ++counts.untrusted[*distrust];
+            continue;
+        }
+        Entry entry;
+        if (MakeEntry(j, text, names, entry)) {
+            entries(entry);
+        } else {
+            ++counts.unusable;
         }
         if (counts.entries % kProgressEvery == 0) {
             std::uint64_t reached = first;
@@ -175,7 +322,10 @@ ReadCounts JournalReader::Read(const NameFilter& computerFilter, const NameFilte
                      counts.entries);
         }
     }
-    counts.failure = next < 0 ? next : 0;
+    if (next < 0) {
+        counts.problems.push_back(
+            {"the journal", std::string("reading stopped early: ") + std::strerror(-next)});
+    }
     return counts;
 }
 

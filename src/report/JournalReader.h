@@ -1,15 +1,12 @@
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "report/NameFilter.h"
-#include "report/NameTable.h"
-#include "report/Session.h"
+#include "report/EntryReader.h"
+#include "report/SenderTrust.h"
 
 struct sd_journal;
 
@@ -21,36 +18,29 @@ struct JournalChoice {
     std::vector<std::string> files;
 };
 
-struct ReadCounts {
-    std::size_t entries = 0;
-    std::size_t unusable = 0;
-    int failure = 0;  // the error that ended the reading early, as a negative errno
-};
-
-// The monitor's start and stop entries, read through the journal's own library: only its
-// entries (matched by field) and only the fields a session needs.
-class JournalReader {
+// The monitor's entries (those with its event field), read through the journal's own library
+// in the journal's order, with only the fields the report needs.
+class JournalReader : public EntryReader {
 public:
-    // nullopt and the reason in error when the journals cannot be opened.
-    static std::optional<JournalReader> Open(const JournalChoice& choice, std::string& error);
+    // nullopt and the reason in error when the journals cannot be opened at all. The files of
+    // a folder or a list are checked one by one first: those that cannot be read, or only in
+    // part, are said by Read's problems.
+    static std::optional<JournalReader> Open(const JournalChoice& choice, SenderTrust trust,
+                                             std::string& error);
 
-    using EventSink = std::function<void(const Event&)>;
-    // How far the reading is, from 0 to 1 by time, with the entries read so far.
-    using ProgressSink = std::function<void(double done, std::size_t entries)>;
-
-    // Reads every entry in the journal's order; the entries that pass both filters and can be
-    // used go to events, names interned in the tables.
-    ReadCounts Read(const NameFilter& computerFilter, const NameFilter& programFilter,
-                    NameTable& computers, NameTable& programs, const EventSink& events,
-                    const ProgressSink& progress);
+    ReadCounts Read(ReportNames& names, const EntrySink& entries,
+                    const ProgressSink& progress) override;
 
 private:
     struct Closer {
         void operator()(sd_journal* journal) const;
     };
-    explicit JournalReader(sd_journal* opened) : journal(opened) {}
+    JournalReader(sd_journal* opened, SenderTrust trust, std::vector<SourceProblem> problems)
+        : journal(opened), senders(std::move(trust)), fileProblems(std::move(problems)) {}
 
     std::unique_ptr<sd_journal, Closer> journal;
+    SenderTrust senders;
+    std::vector<SourceProblem> fileProblems;
 };
 
 }  // namespace tarnweld::report

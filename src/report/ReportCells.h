@@ -13,17 +13,23 @@ using CellRow = std::vector<std::string>;
 // report's zone) or for programs (seconds, ISO 8601 in UTC).
 enum class CellStyle { People, Programs };
 
+// Which table: the figures, the sessions or the unused programs.
+enum class CellTable { Figures, Sessions, Unused };
+
 // The report as rows of cells, the heading first: the figures of each group and the total
-// row, or one row for each session. Names are escaped as the log line escapes them.
-std::vector<CellRow> ReportCells(const ReportData& report, CellStyle style);
-std::vector<CellRow> FigureCells(const ReportData& report, CellStyle style);
-std::vector<CellRow> SessionCells(const ReportData& report, CellStyle style);
+// row, one row for each session, or one for each unused program. Names are escaped as the log
+// line escapes them.
+CellTable ReportTable(const ReportData& report);
+std::vector<CellRow> ReportCells(const ReportData& report, CellTable table, CellStyle style);
 
 // Whether the column holds numbers, which a table aligns to the right.
-bool IsNumberColumn(const ReportData& report, bool sessionCells, std::size_t column);
+bool IsNumberColumn(const ReportData& report, CellTable table, std::size_t column);
 
-// "computer", "program", "day".
+// "computer", "program", "user", "day", "month".
 std::string GroupFieldName(GroupField field);
+
+// "stop", "watching ended", "unknown end", "open".
+std::string SessionEndName(SessionEnd ending);
 
 // Hours (as many digits as needed), minutes and seconds.
 std::string HoursText(Seconds duration);

@@ -1,16 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "report/EntryReader.h"
 #include "report/Figures.h"
-#include "report/JournalReader.h"
-#include "report/NameTable.h"
 #include "report/Session.h"
 #include "report/TimeZone.h"
 #include "report/UsageTable.h"
 
 namespace tarnweld::report {
+
+// A watched program on a computer with no session in the window.
+struct UnusedRow {
+    NameId computer = 0;
+    NameId program = 0;  // the name as the monitor was given it
+    Seconds watchedFrom = 0;
+    Seconds watchedTo = 0;
+    std::optional<Seconds> lastUse;  // the end of its last session before the window
+};
 
 // Everything a report shows, whatever its format.
 struct ReportData {
@@ -22,8 +31,9 @@ struct ReportData {
     Figures total;
     bool listSessions = false;
     std::vector<Session> sessions;  // by start; kept when listed or drawn
-    const NameTable& computers;
-    const NameTable& programs;
+    bool listUnused = false;
+    std::vector<UnusedRow> unused;
+    const ReportNames& names;
     ReadCounts counts;
     std::size_t duplicates = 0;
 };

@@ -13,8 +13,14 @@ std::optional<GroupField> GroupFieldNamed(std::string_view name) {
     if (name == "program") {
         return GroupField::Program;
     }
+    if (name == "user") {
+        return GroupField::User;
+    }
     if (name == "day") {
         return GroupField::Day;
+    }
+    if (name == "month") {
+        return GroupField::Month;
     }
     return std::nullopt;
 }
@@ -62,8 +68,9 @@ private:
 
 bool IsValued(std::string_view option) {
     const std::string_view name = option.substr(0, option.find('='));
-    for (const std::string_view valued : {"-D", "--directory", "--file", "--since", "--until",
-                                          "--computer", "--program", "--by", "--html"}) {
+    for (const std::string_view valued :
+         {"-D", "--directory", "--file", "--since", "--until", "--computer", "--program", "--user",
+          "--by", "--html", "--trust-program", "--trust-user"}) {
         if (name == valued) {
             return true;
         }
@@ -85,6 +92,12 @@ bool TakeValued(std::string_view option, std::string value, ReportOptions& optio
         options.computers.push_back(std::move(value));
     } else if (option == "--program") {
         options.programs.push_back(std::move(value));
+    } else if (option == "--user") {
+        options.users.push_back(std::move(value));
+    } else if (option == "--trust-program") {
+        options.trustedPrograms.push_back(std::move(value));
+    } else if (option == "--trust-user") {
+        options.trustedUsers.push_back(std::move(value));
     } else if (option == "--html") {
         options.htmlFile = std::move(value);
     } else {
@@ -106,6 +119,12 @@ bool TakeFlag(std::string_view option, ReportOptions& options) {
         options.local = true;
     } else if (option == "--sessions") {
         options.listSessions = true;
+    } else if (option == "--unused") {
+        options.listUnused = true;
+    } else if (option == "--trust-anyone") {
+        options.trustAnySender = true;
+    } else if (option == "--version") {
+        options.version = true;
     } else if (option == "-h" || option == "--help") {
         options.help = true;
     } else {
@@ -129,13 +148,23 @@ std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arg
                 return std::nullopt;
             }
             if (!TakeValued(option, *value, options)) {
-                error = "--by takes computer, program and day, each at most once: " + *value;
+                error = "--by takes computer, program, user, day and month, each at most once: " +
+                        *value;
                 return std::nullopt;
             }
         } else if (!TakeFlag(option, options)) {
             error = "unknown option: " + std::string(option);
             return std::nullopt;
         }
+    }
+    if (options.listSessions && options.listUnused) {
+        error = "--sessions and --unused cannot be used together";
+        return std::nullopt;
+    }
+    if (options.trustAnySender &&
+        (!options.trustedPrograms.empty() || !options.trustedUsers.empty())) {
+        error = "--trust-anyone cannot be used with --trust-program or --trust-user";
+        return std::nullopt;
     }
     if (options.journals.directory && !options.journals.files.empty()) {
         error = "-D and --file cannot be used together";
@@ -146,24 +175,37 @@ std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arg
 
 std::string ReportUsage() {
     return "Usage: tarnweld-report [OPTION]...\n"
-           "Sums up the starts and stops that tarnweld logged to the journal: sessions, run\n"
-           "time and peak concurrent instances for each program, computer or day.\n"
+           "Sums up what tarnweld logged to the journal: sessions, run time, time in use and\n"
+           "peak instances, computers and users for each program, computer, user, day or month.\n"
            "\n"
            "  -D, --directory DIR   read the journal files in DIR (e.g. a collector's)\n"
            "      --file FILE       read FILE (may be given more than once)\n"
-           "      --since WHEN      from WHEN: 2026-12-17, 2026-12-17 08:30[:00], today,\n"
-           "                        yesterday (UTC, or local with --local; Z means UTC)\n"
+           "      --since WHEN      from WHEN, as journalctl takes it: 2026-12-17,\n"
+           "                        2026-12-17 08:30[:00], 15:48, now, today, yesterday,\n"
+           "                        tomorrow, -7d, \"1 hour ago\" (UTC, or local with --local;\n"
+           "                        Z or UTC at the end means UTC)\n"
            "      --until WHEN      up to WHEN (default: now)\n"
            "      --computer NAME   only this computer (repeatable; letter case ignored)\n"
            "      --program NAME    only this program (repeatable; letter case ignored)\n"
-           "      --by FIELDS       group by computer, program, day, in the order given\n"
-           "                        (default: program)\n"
+           "      --user NAME       only sessions of this user (repeatable; letter case ignored)\n"
+           "      --by FIELDS       group by computer, program, user, day, month, in the order\n"
+           "                        given (default: program)\n"
            "      --local           days and times in the local time zone, not UTC\n"
            "      --sessions        list every session instead of the figures\n"
+           "      --unused          list each watched program and computer with no session\n"
            "      --csv             CSV (RFC 4180) instead of a table\n"
            "      --json            one JSON document instead of a table\n"
            "      --html FILE       also write a page with the tables and a timeline\n"
-           "  -h, --help            show this help\n";
+           "      --trust-program PATH  count the entries this executable sent (repeatable;\n"
+           "                        default: the installed tarnweld)\n"
+           "      --trust-user USER count only the entries this user's monitors sent\n"
+           "                        (repeatable; a name or a uid)\n"
+           "      --trust-anyone    count every entry with the monitor's fields\n"
+           "  -h, --help            show this help\n"
+           "      --version         show the version\n"
+           "\n"
+           "Exit status: 0, 1 when the report could not be made, 2 for wrong arguments, 3 when\n"
+           "it was made but a journal file could not be read whole.\n";
 }
 
 }  // namespace tarnweld::report

@@ -19,12 +19,20 @@ struct ReportOptions {
     std::optional<std::string> until;
     std::vector<std::string> computers;
     std::vector<std::string> programs;
+    std::vector<std::string> users;
+    // Whom to believe: the monitor's executables (none given: where it is installed), the
+    // users whose entries count (none given: any), or every sender.
+    std::vector<std::string> trustedPrograms;
+    std::vector<std::string> trustedUsers;
+    bool trustAnySender = false;
     std::vector<GroupField> groupBy{GroupField::Program};
     bool local = false;
     bool listSessions = false;
+    bool listUnused = false;
     OutputFormat format = OutputFormat::Table;
     std::optional<std::string> htmlFile;
     bool help = false;
+    bool version = false;
 };
 
 // The options of arguments (the program's name first); nullopt and the reason in error when

@@ -1,27 +1,37 @@
 #include "report/ReportRun.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
+#include <set>
 
+#include "report/EntryFields.h"
+#include "report/EntryFilter.h"
 #include "report/HtmlPage.h"
 #include "report/JournalReader.h"
 #include "report/Progress.h"
+#include "report/ReplacedFile.h"
 #include "report/ReportOptions.h"
 #include "report/SessionBuilder.h"
 #include "report/TextFormats.h"
+#include "report/TimeBound.h"
+#include "report/UnusedPrograms.h"
 #include "text/EscapedText.h"
+
+#ifndef TARNWELD_VERSION
+#define TARNWELD_VERSION "unknown"
+#endif
 
 namespace tarnweld::report {
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kIncomplete = 3;
 
 // Far enough back for any entry, near enough that no arithmetic on it overflows.
 constexpr Seconds kBeginningOfTime = std::numeric_limits<Seconds>::min() / 4;
@@ -39,7 +49,7 @@ bool WriteAll(std::FILE* stream, const std::string& text) {
 std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zone,
                                std::string& error) {
     const auto now = static_cast<Seconds>(std::time(nullptr));
-    Window window{kBeginningOfTime, now};
+    Window window{kBeginningOfTime, now, now};
     for (const auto& [text, bound] :
          {std::pair{&options.since, &window.since}, std::pair{&options.until, &window.until}}) {
         if (!*text) {
@@ -47,7 +57,7 @@ std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zon
         }
         const auto parsed = ParseTimeBound(**text, now, zone);
         if (!parsed) {
-            error = "not a date, a date and time, today or yesterday: " + **text;
+            error = "not a time as journalctl takes it (see systemd.time(7)): " + **text;
             return std::nullopt;
         }
         *bound = *parsed;
@@ -57,6 +67,24 @@ std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zon
         return std::nullopt;
     }
     return window;
+}
+
+// Users named by number or by this system's name for them.
+std::optional<SenderTrust> TrustOf(const ReportOptions& options, std::string& error) {
+    std::vector<std::uint32_t> users;
+    for (const std::string& user : options.trustedUsers) {
+        if (const auto uid = ParseNumber32(user)) {
+            users.push_back(*uid);
+        } else if (const passwd* entry = getpwnam(user.c_str())) {
+            users.push_back(entry->pw_uid);
+        } else {
+            error = "no such user: " + text::EscapedText(user);
+            return std::nullopt;
+        }
+    }
+    return SenderTrust(options.trustedPrograms.empty() ? SenderTrust::DefaultExecutables()
+                                                       : options.trustedPrograms,
+                       std::move(users), options.trustAnySender);
 }
 
 std::string JournalsNamed(const JournalChoice& choice) {
@@ -82,12 +110,11 @@ std::string FormattedText(const ReportData& report, OutputFormat format) {
     return TableText(report);
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    return static_cast<bool>(file);
-}
+// What the sessions add up to, as they come from the builder.
+struct Gathered {
+    std::vector<Session> sessions;
+    std::set<std::pair<NameId, NameId>> used;  // computer and program
+};
 
 }  // namespace
 
@@ -97,62 +124,83 @@ int ReportRun(std::span<const std::string> arguments) {
     if (!options) {
         return Fail(error + "\nTry 'tarnweld-report --help'.", kUsageError);
     }
-    if (options->help) {
-        return WriteAll(stdout, ReportUsage()) ? EXIT_SUCCESS : EXIT_FAILURE;
+    if (options->help || options->version) {
+        const std::string text = options->help
+                                     ? ReportUsage()
+                                     : std::string("tarnweld-report ") + TARNWELD_VERSION + '\n';
+        return WriteAll(stdout, text) ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     const TimeZone zone(options->local);
     const auto window = WindowOf(*options, zone, error);
-    if (!window) {
+    auto trust = TrustOf(*options, error);
+    if (!window || !trust) {
         return Fail(error, kUsageError);
     }
-    auto reader = JournalReader::Open(options->journals, error);
+    auto reader = JournalReader::Open(options->journals, std::move(*trust), error);
     if (!reader) {
         return Fail("cannot open " + JournalsNamed(options->journals) + ": " + error, EXIT_FAILURE);
     }
 
-    NameTable computers;
-    NameTable programs;
+    ReportNames names;
+    EntryFilter filter(NameFilter(options->computers), NameFilter(options->programs), names);
+    const NameFilter userFilter(options->users);
     UsageTable usage(options->groupBy, zone);
     const bool keepSessions = options->listSessions || options->htmlFile;
-    std::vector<Session> sessions;
-    SessionBuilder builder(*window, [&](const Session& session) {
+    Gathered gathered;
+    SessionBuilder builder(*window, names.programs, [&](const Session& session) {
+        if (!options->users.empty() &&
+            (session.user == kNoName || !userFilter.Passes(names.users.Name(session.user)))) {
+            return;
+        }
         usage.Add(session);
+        gathered.used.emplace(session.computer, session.program);
         if (keepSessions) {
-            sessions.push_back(session);
+            gathered.sessions.push_back(session);
         }
     });
     ReadCounts counts;
     {
         Progress progress(isatty(STDERR_FILENO) == 1);
         counts = reader->Read(
-            NameFilter(options->computers), NameFilter(options->programs), computers, programs,
-            [&](const Event& event) { builder.Add(event); },
+            names,
+            [&](const Entry& entry) {
+                if (!filter.Passes(entry)) {
+                    return;
+                }
+                if (entry.kind != EntryKind::Watch) {
+                    builder.Add(entry);
+                    return;
+                }
+                Entry narrowed = entry;
+                filter.Narrow(narrowed);
+                builder.Add(narrowed);
+            },
             [&](double done, std::size_t entries) { progress.Show(done, entries); });
         builder.Finish();
     }
-    if (counts.failure < 0) {
-        return Fail("reading the journal failed: " + std::string(std::strerror(-counts.failure)),
-                    EXIT_FAILURE);
-    }
-    std::sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) {
-        return std::tie(a.start, a.computer, a.program, a.pid) <
-               std::tie(b.start, b.computer, b.program, b.pid);
-    });
+    std::sort(gathered.sessions.begin(), gathered.sessions.end(),
+              [](const Session& a, const Session& b) {
+                  return std::tie(a.start, a.computer, a.program, a.pid) <
+                         std::tie(b.start, b.computer, b.program, b.pid);
+              });
 
     ReportData report{options->groupBy,
                       zone,
                       *window,
                       options->since.has_value(),
-                      usage.Rows(computers, programs),
+                      usage.Rows(names),
                       usage.Total(),
                       options->listSessions,
-                      std::move(sessions),
-                      computers,
-                      programs,
-                      counts,
+                      std::move(gathered.sessions),
+                      options->listUnused,
+                      options->listUnused ? UnusedPrograms(builder.Watched(), gathered.used,
+                                                           builder.LastUses(), names)
+                                          : std::vector<UnusedRow>{},
+                      names,
+                      std::move(counts),
                       builder.Duplicates()};
-    if (options->htmlFile && !WriteFile(*options->htmlFile, HtmlPage(report))) {
-        return Fail("cannot write " + *options->htmlFile, EXIT_FAILURE);
+    if (options->htmlFile && !WriteReplacing(*options->htmlFile, HtmlPage(report))) {
+        return Fail("cannot write " + text::EscapedText(*options->htmlFile), EXIT_FAILURE);
     }
     if (!WriteAll(stdout, FormattedText(report, options->format))) {
         return Fail("cannot write the report", EXIT_FAILURE);
@@ -160,7 +208,7 @@ int ReportRun(std::span<const std::string> arguments) {
     if (options->format != OutputFormat::Table) {
         WriteAll(stderr, SkippedText(report));
     }
-    return EXIT_SUCCESS;
+    return report.counts.problems.empty() ? EXIT_SUCCESS : kIncomplete;
 }
 
 }  // namespace tarnweld::report

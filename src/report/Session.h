@@ -1,49 +1,41 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "report/Entry.h"
 #include "report/NameTable.h"
 #include "report/TimeZone.h"
 
 namespace tarnweld::report {
 
-// One instance of a program on a computer, from its start to its stop, as far as it lies in
-// the window. Open: no stop was read, so it counts up to the window's end.
+// How a session's end was found.
+enum class SessionEnd {
+    Stop,       // a monitor saw the instance go
+    Unwatched,  // the monitors watching it ended while it ran
+    Unknown,    // its monitors vanished without a word: the last moment they were heard of
+    Open,       // a monitor still watches it: it counts up to the window's end
+};
+
+// One instance of a program (a process: computer, boot, pid and its own start) from its first
+// sighting to its end, as far as it lies in the window.
 struct Session {
     NameId computer = 0;
     NameId program = 0;
+    NameId user = kNoName;
     std::uint32_t pid = 0;
     Seconds start = 0;
     Seconds end = 0;
-    bool open = false;
+    SessionEnd ending = SessionEnd::Stop;
+
+    bool IsOpen() const { return ending == SessionEnd::Open; }
 };
 
-// Where an entry came from: the boot and the monotonic clock of the computer that wrote it,
-// which a copy of the entry (a file read twice, an entry sent again) keeps.
-struct EntryOrigin {
-    std::array<std::uint8_t, 16> bootId{};
-    std::uint64_t monotonic = 0;
-    std::uint64_t realtime = 0;
-
-    bool operator==(const EntryOrigin&) const = default;
-};
-
-// A start or a stop whose fields could be used.
-struct Event {
-    bool isStart = true;
-    NameId computer = 0;
-    NameId program = 0;
-    std::uint32_t pid = 0;
-    Seconds time = 0;
-    Seconds runSeconds = 0;
-    EntryOrigin origin;
-};
-
-// The span of time a report covers: sessions are cut to it.
+// The span of time a report covers: sessions are cut to it. Now is when the report runs: an
+// open session counts up to the window's end or now, whichever is earlier.
 struct Window {
     Seconds since = 0;
     Seconds until = 0;
+    Seconds now = 0;
 };
 
 }  // namespace tarnweld::report

@@ -1,92 +1,344 @@
 #include "report/SessionBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+#include "events/EventModel.h"
+#include "report/WatchedName.h"
 
 namespace tarnweld::report {
 namespace {
 
-// A copy of an entry comes soon after the entry itself: the upload service sends its last
-// entry again when it restarts.
+// Another monitor's stop, or a copy of an entry, comes soon after the stop itself: the upload
+// service sends its last entry again when it restarts.
 constexpr Seconds kCopyHorizon = 3600;
+// How late a checkpoint may reach the store, beyond its period and one refresh.
+constexpr Seconds kDeliverySlack = 60;
+
+std::uint64_t Mix(std::uint64_t value) {
+    value ^= value >> 33;
+    value *= 0xFF51AFD7ED558CCDULL;
+    return value ^ (value >> 33);
+}
+
+std::uint64_t Fold(const Id128& id) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, id.data(), sizeof low);
+    std::memcpy(&high, id.data() + sizeof low, sizeof high);
+    return low ^ Mix(high);
+}
+
+bool IsZero(const Id128& id) {
+    return std::all_of(id.begin(), id.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+template <typename Map, typename Key>
+std::pair<std::uint32_t, bool> Insert(Map& map, const Key& key, std::uint32_t next) {
+    const auto [place, added] = map.try_emplace(key, next);
+    return {place->second, added};
+}
 
 }  // namespace
 
 std::size_t SessionBuilder::KeyHash::operator()(const Key& key) const {
-    std::uint64_t value = (std::uint64_t{key.computer} << 32) ^ key.program;
-    value = value * 0x9E3779B97F4A7C15ULL ^ key.pid;
-    return std::hash<std::uint64_t>{}(value * 0x9E3779B97F4A7C15ULL);
+    std::uint64_t value = Mix(Fold(key.boot) ^ key.computer);
+    value = Mix(value ^ (std::uint64_t{key.pid} << 32));
+    return static_cast<std::size_t>(Mix(value ^ static_cast<std::uint64_t>(key.processStart)));
 }
 
-SessionBuilder::SessionBuilder(Window covered, Sink sessions)
-    : window(covered), sink(std::move(sessions)) {}
+std::size_t SessionBuilder::Id128Hash::operator()(const Id128& id) const {
+    return static_cast<std::size_t>(Mix(Fold(id)));
+}
 
-void SessionBuilder::Add(const Event& event) {
-    const Key key{event.computer, event.program, event.pid};
-    if (event.isStart) {
-        Start(key, event);
-    } else {
-        Stop(key, event);
+SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, Sink sessions)
+    : window(covered), programs(programNames), sink(std::move(sessions)) {}
+
+SessionBuilder::MonitorIndex SessionBuilder::MonitorOf(const Entry& entry) {
+    const auto next = static_cast<MonitorIndex>(monitors.size());
+    const bool legacy = IsZero(entry.monitor);
+    const auto [index, added] =
+        legacy ? Insert(legacyMonitors, std::pair{entry.computer, entry.boot}, next)
+               : Insert(monitorIds, entry.monitor, next);
+    if (added) {
+        Monitor& monitor = monitors.emplace_back();
+        monitor.computer = entry.computer;
+        monitor.boot = entry.boot;
+        monitor.legacy = legacy;
+        monitor.first = entry.time;
+        monitor.last = entry.time;
+        monitorsOf[entry.computer].push_back(index);
+    }
+    Monitor& monitor = monitors[index];
+    monitor.first = std::min(monitor.first, entry.time);
+    monitor.last = std::max(monitor.last, entry.time);
+    return index;
+}
+
+void SessionBuilder::Add(const Entry& entry) {
+    const MonitorIndex monitor = MonitorOf(entry);
+    NoteBoot(entry);
+    const Key key{entry.computer, entry.boot, entry.pid, entry.processStart.value_or(0)};
+    switch (entry.kind) {
+        case EntryKind::Start:
+            Start(monitor, key, entry);
+            break;
+        case EntryKind::Stop:
+            Stop(monitor, key, entry);
+            break;
+        case EntryKind::Unwatched:
+            Unwatched(monitor, key, entry);
+            break;
+        case EntryKind::Watch:
+            Watch(monitor, entry);
+            break;
+        case EntryKind::End:
+            monitors[monitor].ended = true;
+            break;
+        case EntryKind::Checkpoint:
+            break;
     }
     if (instances.size() >= pruneAt) {
-        ForgetOldStops(event.time);
+        ForgetOldStops(entry.time);
     }
 }
 
-void SessionBuilder::Start(const Key& key, const Event& event) {
-    Instance& instance = instances[key];
-    if (instance.open || instance.startOrigin == event.origin) {
-        // The same start again, or the monitor started anew while the instance ran on: it is
-        // one instance, from its first start.
-        if (instance.startOrigin == event.origin) {
+void SessionBuilder::NoteBoot(const Entry& entry) {
+    auto& boots = bootsOf[entry.computer];
+    const auto found = std::find_if(boots.begin(), boots.end(),
+                                    [&](const BootSpan& span) { return span.boot == entry.boot; });
+    if (found == boots.end()) {
+        boots.push_back({entry.boot, entry.time, entry.time});
+        return;
+    }
+    found->first = std::min(found->first, entry.time);
+    found->last = std::max(found->last, entry.time);
+}
+
+SessionBuilder::Watcher* SessionBuilder::WatcherOf(Instance& instance, MonitorIndex monitor) {
+    const auto found =
+        std::find_if(instance.watchers.begin(), instance.watchers.end(),
+                     [monitor](const Watcher& watcher) { return watcher.monitor == monitor; });
+    return found == instance.watchers.end() ? nullptr : &*found;
+}
+
+void SessionBuilder::Start(MonitorIndex monitor, const Key& key, const Entry& entry) {
+    const auto found = instances.find(key);
+    if (found != instances.end()) {
+        Instance& instance = found->second;
+        if (instance.startOrigin == entry.origin) {
             ++duplicates;
+            return;
         }
-        return;
+        // A process known by its own start is never started again: this is another monitor's
+        // view of one that ended. Without it, a pid seen again after its stop is a new process.
+        if (!instance.stopped || key.processStart != 0 || entry.time <= instance.lastSeen) {
+            Join(instance, monitor, entry);
+            return;
+        }
     }
-    instance = {true, event.time, event.time, event.origin, {}};
-    ++openInstances;
-}
-
-void SessionBuilder::Stop(const Key& key, const Event& event) {
     Instance& instance = instances[key];
-    if (!instance.open && instance.stopOrigin == event.origin) {
-        ++duplicates;
-        return;
-    }
-    if (instance.open) {
-        Emit(key, instance.start, instance.start + event.runSeconds, false);
-        --openInstances;
-    } else {
-        Emit(key, event.time - event.runSeconds, event.time, false);
-    }
-    instance.open = false;
-    instance.lastTime = event.time;
-    instance.stopOrigin = event.origin;
+    instance = Instance{};
+    instance.program = entry.program;
+    instance.start = entry.time;
+    instance.lastSeen = entry.time;
+    instance.startOrigin = entry.origin;
+    Join(instance, monitor, entry);
 }
 
-void SessionBuilder::Emit(const Key& key, Seconds start, Seconds end, bool open) {
-    if (start >= window.until || end < window.since) {
+void SessionBuilder::Join(Instance& instance, MonitorIndex monitor, const Entry& entry) {
+    if (instance.user == kNoName) {
+        instance.user = entry.user;
+    }
+    if (instance.stopped) {
         return;
     }
-    sink({key.computer, key.program, key.pid, std::max(start, window.since),
-          std::min(end, window.until), open});
+    instance.start = std::min(instance.start, entry.time);
+    if (std::find(instance.seenBy.begin(), instance.seenBy.end(), monitor) ==
+        instance.seenBy.end()) {
+        instance.seenBy.push_back(monitor);
+    }
+    if (WatcherOf(instance, monitor) == nullptr) {
+        instance.watchers.push_back({monitor, entry.time});
+    }
+}
+
+// The last refresh that saw the instance, by the monitor that says it is gone or no longer
+// watched: its first sighting plus the run time, but never after the entry itself.
+Seconds SessionBuilder::LastSighting(Instance& instance, MonitorIndex monitor, const Entry& entry) {
+    const auto run = static_cast<Seconds>(entry.runSeconds);
+    const Watcher* watcher = WatcherOf(instance, monitor);
+    const Seconds since = watcher ? watcher->since : entry.time - run;
+    return std::max(instance.start, std::min(entry.time, since + run));
+}
+
+SessionBuilder::Instance& SessionBuilder::Unseen(MonitorIndex monitor, const Key& key,
+                                                 const Entry& entry) {
+    // Its start lies before the oldest entry read, or was lost: the run time tells it.
+    Instance& instance = instances[key];
+    instance = Instance{};
+    instance.program = entry.program;
+    instance.start = entry.time - static_cast<Seconds>(entry.runSeconds);
+    instance.lastSeen = instance.start;
+    instance.seenBy.push_back(monitor);
+    instance.watchers.push_back({monitor, instance.start});
+    return instance;
+}
+
+void SessionBuilder::Stop(MonitorIndex monitor, const Key& key, const Entry& entry) {
+    const auto found = instances.find(key);
+    if (found != instances.end() && found->second.stopped) {
+        duplicates += found->second.stopOrigin == entry.origin ? 1U : 0U;
+        return;
+    }
+    Instance& instance = found != instances.end() ? found->second : Unseen(monitor, key, entry);
+    const Seconds end = LastSighting(instance, monitor, entry);
+    Emit(key, instance, end, SessionEnd::Stop);
+    instance.stopped = true;
+    instance.lastSeen = end;
+    instance.stopOrigin = entry.origin;
+    instance.watchers.clear();
+    instance.seenBy.clear();
+}
+
+void SessionBuilder::Unwatched(MonitorIndex monitor, const Key& key, const Entry& entry) {
+    const auto found = instances.find(key);
+    if (found != instances.end() && found->second.stopped) {
+        return;
+    }
+    Instance& instance = found != instances.end() ? found->second : Unseen(monitor, key, entry);
+    instance.lastSeen = std::max(instance.lastSeen, LastSighting(instance, monitor, entry));
+    std::erase_if(instance.watchers,
+                  [monitor](const Watcher& watcher) { return watcher.monitor == monitor; });
+}
+
+void SessionBuilder::Watch(MonitorIndex index, const Entry& entry) {
+    Monitor& monitor = monitors[index];
+    monitor.watchedSince = std::min(monitor.watchedSince.value_or(entry.time), entry.time);
+    monitor.intervalMs = entry.intervalMs;
+    monitor.watched = entry.watched;
+    monitor.watchedKeys.clear();
+    for (const NameId name : entry.watched) {
+        monitor.watchedKeys.push_back(NameKey(programs.Name(name)));
+    }
+}
+
+void SessionBuilder::Emit(const Key& key, const Instance& instance, Seconds end,
+                          SessionEnd ending) {
+    if (ending == SessionEnd::Open) {
+        end = std::max(instance.start, std::min(window.until, window.now));
+    }
+    if (end < window.since) {
+        Seconds& last = lastUses[{key.computer, instance.program}];
+        last = std::max(last, end);
+        return;
+    }
+    if (instance.start >= window.until && instance.start > window.since) {
+        return;
+    }
+    sink({key.computer, instance.program, instance.user, key.pid,
+          std::max(instance.start, window.since), std::min(end, window.until), ending});
 }
 
 void SessionBuilder::ForgetOldStops(Seconds now) {
     std::erase_if(instances, [now](const auto& entry) {
-        return !entry.second.open && entry.second.lastTime < now - kCopyHorizon;
+        return entry.second.stopped && entry.second.lastSeen < now - kCopyHorizon;
     });
     pruneAt = std::max<std::size_t>(1024, instances.size() * 2);
 }
 
+// A monitor is gone once its computer booted again after its last entry.
+bool SessionBuilder::BootedAgain(const Monitor& monitor) const {
+    const auto found = bootsOf.find(monitor.computer);
+    if (found == bootsOf.end()) {
+        return false;
+    }
+    return std::any_of(found->second.begin(), found->second.end(), [&](const BootSpan& span) {
+        return span.boot != monitor.boot && span.first > monitor.last;
+    });
+}
+
+// Watching: neither ended nor gone, and heard of within a checkpoint's period of now (one
+// that writes none, of an old version, watches until its computer boots again).
+bool SessionBuilder::StillWatches(const Monitor& monitor) const {
+    if (monitor.ended || BootedAgain(monitor)) {
+        return false;
+    }
+    const Seconds allowance = static_cast<Seconds>(events::kCheckpointSeconds) +
+                              static_cast<Seconds>(monitor.intervalMs / 1000) + kDeliverySlack;
+    return monitor.legacy || window.now - monitor.last <= allowance;
+}
+
+bool SessionBuilder::WatchesProgram(const Monitor& monitor, NameId program) const {
+    const std::string key = NameKey(programs.Name(program));
+    return std::any_of(
+        monitor.watchedKeys.begin(), monitor.watchedKeys.end(),
+        [&](const std::string& watched) { return WatchedNameMatches(watched, key); });
+}
+
+// The end of an instance that no stop ended: open while one of its monitors still watches;
+// else the latest moment one of them is known to have watched it, bounded by the start of a
+// monitor of that computer that watched its program and did not see it.
+void SessionBuilder::Decide(const Key& key, const Instance& instance) {
+    Seconds end = instance.lastSeen;
+    SessionEnd ending = SessionEnd::Unwatched;
+    for (const Watcher& watcher : instance.watchers) {
+        const Monitor& monitor = monitors[watcher.monitor];
+        if (StillWatches(monitor)) {
+            Emit(key, instance, end, SessionEnd::Open);
+            return;
+        }
+        if (monitor.last > end || (monitor.last == end && !monitor.ended)) {
+            end = monitor.last;
+            ending = monitor.ended ? SessionEnd::Unwatched : SessionEnd::Unknown;
+        }
+    }
+    for (const MonitorIndex other : monitorsOf.at(key.computer)) {
+        const Monitor& monitor = monitors[other];
+        const bool saw = std::find(instance.seenBy.begin(), instance.seenBy.end(), other) !=
+                         instance.seenBy.end();
+        if (!saw && monitor.boot == key.boot && monitor.watchedSince &&
+            *monitor.watchedSince > instance.start && *monitor.watchedSince < end &&
+            WatchesProgram(monitor, instance.program)) {
+            end = *monitor.watchedSince;
+            ending = SessionEnd::Unknown;
+        }
+    }
+    Emit(key, instance, end, ending);
+}
+
 void SessionBuilder::Finish() {
     for (const auto& [key, instance] : instances) {
-        if (instance.open) {
-            Emit(key, instance.start, window.until, true);
+        if (!instance.stopped) {
+            Decide(key, instance);
         }
     }
     instances.clear();
-    openInstances = 0;
+}
+
+std::vector<WatchSpan> SessionBuilder::Watched() const {
+    std::vector<WatchSpan> spans;
+    for (const Monitor& monitor : monitors) {
+        if (!monitor.watchedSince) {
+            continue;
+        }
+        const Seconds to =
+            StillWatches(monitor) ? std::min(window.until, window.now) : monitor.last;
+        const Seconds from = std::max(*monitor.watchedSince, window.since);
+        if (from <= std::min(to, window.until)) {
+            spans.push_back({monitor.computer, monitor.watched, from, std::min(to, window.until)});
+        }
+    }
+    return spans;
+}
+
+std::vector<LastUse> SessionBuilder::LastUses() const {
+    std::vector<LastUse> uses;
+    for (const auto& [where, end] : lastUses) {
+        uses.push_back({where.first, where.second, end});
+    }
+    return uses;
 }
 
 }  // namespace tarnweld::report

@@ -3,59 +3,134 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "report/Entry.h"
 #include "report/Session.h"
 
 namespace tarnweld::report {
 
-// Pairs the starts and stops of each instance (computer, program, pid) into sessions, read in
-// the journal's order, and hands each session that touches the window, cut to it, to the sink.
-// A stop carries the run time, so a stop without its start still makes a whole session; a
-// start without a stop stays open until Finish. An entry that comes again from the same origin
-// counts once. Memory grows with the instances open, and with those stopped in the last hour
-// of entries, where a copy of a stop may still come.
+// What one monitor watched: on which computer, which names, from when to when.
+struct WatchSpan {
+    NameId computer = 0;
+    std::vector<NameId> watched;
+    Seconds from = 0;
+    Seconds to = 0;
+};
+
+// The last session of a program on a computer that ended before the window.
+struct LastUse {
+    NameId computer = 0;
+    NameId program = 0;
+    Seconds end = 0;
+};
+
+// Makes sessions of the monitors' entries. An instance is a process: computer, boot, pid and
+// the process's own start; every monitor that sees it adds to one session, and a monitor
+// started again while it runs continues it. A stop ends the session at once; every other end
+// is decided in Finish, when all the monitors' entries are known: where watching ended, where
+// a monitor vanished (at the last moment it was heard of), or open when a monitor still
+// watches. Entries of different monitors may come in any order; those of one monitor come in
+// its own order. Memory grows with the instances not yet stopped, the monitors, and the
+// instances stopped in the last hour of entries, where another monitor's stop may still come.
 class SessionBuilder {
 public:
     using Sink = std::function<void(const Session&)>;
 
-    SessionBuilder(Window covered, Sink sessions);
+    SessionBuilder(Window covered, const NameTable& programNames, Sink sessions);
 
-    void Add(const Event& event);
-    // The instances still open count up to the window's end.
+    void Add(const Entry& entry);
+    // Ends or opens every session not stopped, and hands it over.
     void Finish();
 
     std::size_t Duplicates() const { return duplicates; }
-    std::size_t OpenInstances() const { return openInstances; }
+    // After Finish: what each monitor watched, as far as it lies in the window.
+    std::vector<WatchSpan> Watched() const;
+    // Before the window: the last use of each program on each computer.
+    std::vector<LastUse> LastUses() const;
 
 private:
     struct Key {
         NameId computer;
-        NameId program;
+        Id128 boot;
         std::uint32_t pid;
+        std::int64_t processStart;  // 0 where the entry did not say
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const;
     };
+    struct Id128Hash {
+        std::size_t operator()(const Id128& id) const;
+    };
+    struct Monitor {
+        NameId computer = 0;
+        Id128 boot{};
+        bool legacy = false;  // entries without a monitor of their own
+        Seconds first = 0;
+        Seconds last = 0;
+        bool ended = false;
+        std::optional<Seconds> watchedSince;
+        std::uint32_t intervalMs = 0;
+        std::vector<NameId> watched;
+        std::vector<std::string> watchedKeys;  // case-folded
+    };
+    using MonitorIndex = std::uint32_t;
+    struct Watcher {
+        MonitorIndex monitor;
+        Seconds since;  // its first sighting
+    };
     struct Instance {
-        bool open = false;
+        NameId program = 0;
+        NameId user = kNoName;
         Seconds start = 0;
-        Seconds lastTime = 0;
+        Seconds lastSeen = 0;  // the latest end of watching said for it
+        bool stopped = false;
+        std::vector<Watcher> watchers;     // the monitors that watch it now
+        std::vector<MonitorIndex> seenBy;  // every monitor that wrote of it
         EntryOrigin startOrigin;
         EntryOrigin stopOrigin;
     };
 
-    void Start(const Key& key, const Event& event);
-    void Stop(const Key& key, const Event& event);
-    void Emit(const Key& key, Seconds start, Seconds end, bool open);
+    struct BootSpan {
+        Id128 boot;
+        Seconds first;
+        Seconds last;
+    };
+
+    MonitorIndex MonitorOf(const Entry& entry);
+    void NoteBoot(const Entry& entry);
+    void Start(MonitorIndex monitor, const Key& key, const Entry& entry);
+    void Join(Instance& instance, MonitorIndex monitor, const Entry& entry);
+    void Stop(MonitorIndex monitor, const Key& key, const Entry& entry);
+    void Unwatched(MonitorIndex monitor, const Key& key, const Entry& entry);
+    void Watch(MonitorIndex monitor, const Entry& entry);
+    Instance& Unseen(MonitorIndex monitor, const Key& key, const Entry& entry);
+    static Watcher* WatcherOf(Instance& instance, MonitorIndex monitor);
+    static Seconds LastSighting(Instance& instance, MonitorIndex monitor, const Entry& entry);
+    void Emit(const Key& key, const Instance& instance, Seconds end, SessionEnd ending);
     void ForgetOldStops(Seconds now);
+    bool BootedAgain(const Monitor& monitor) const;
+    bool StillWatches(const Monitor& monitor) const;
+    bool WatchesProgram(const Monitor& monitor, NameId program) const;
+    void Decide(const Key& key, const Instance& instance);
 
     Window window;
+    const NameTable& programs;
     Sink sink;
     std::unordered_map<Key, Instance, KeyHash> instances;
+    std::vector<Monitor> monitors;
+    std::unordered_map<Id128, MonitorIndex, Id128Hash> monitorIds;
+    // Legacy entries: one monitor per computer and boot.
+    std::map<std::pair<NameId, Id128>, MonitorIndex> legacyMonitors;
+    std::unordered_map<NameId, std::vector<MonitorIndex>> monitorsOf;
+    std::unordered_map<NameId, std::vector<BootSpan>> bootsOf;
+    std::map<std::pair<NameId, NameId>, Seconds> lastUses;
     std::size_t duplicates = 0;
-    std::size_t openInstances = 0;
     std::size_t pruneAt = 1024;
 };
 

@@ -53,6 +53,10 @@ std::string JsonTime(const std::optional<Seconds>& time) {
     return time ? JsonString(IsoUtcText(*time)) : "null";
 }
 
+std::string JsonReached(const Figures& figures, const Peak& peak) {
+    return JsonTime(figures.sessions > 0 ? std::optional(peak.at) : std::nullopt);
+}
+
 std::string JsonFigures(const Figures& figures) {
     return "\"sessions\": " + std::to_string(figures.sessions) +
            ", \"openSessions\": " + std::to_string(figures.open) +
@@ -60,35 +64,80 @@ std::string JsonFigures(const Figures& figures) {
            ", \"longestSeconds\": " + std::to_string(figures.longest) +
            ", \"firstStart\": " + JsonTime(figures.firstStart) +
            ", \"lastStop\": " + JsonTime(figures.lastStop) +
-           ", \"peakInstances\": " + std::to_string(figures.peak) + ", \"peakReached\": " +
-           JsonTime(figures.sessions > 0 ? std::optional(figures.peakAt) : std::nullopt);
+           ", \"inUseSeconds\": " + std::to_string(figures.inUse) +
+           ", \"peakInstances\": " + std::to_string(figures.instances.count) +
+           ", \"peakReached\": " + JsonReached(figures, figures.instances) +
+           ", \"peakComputers\": " + std::to_string(figures.computers.count) +
+           ", \"peakComputersReached\": " + JsonReached(figures, figures.computers) +
+           ", \"peakUsers\": " + std::to_string(figures.users.count) +
+           ", \"peakUsersReached\": " + JsonReached(figures, figures.users);
 }
 
 std::string JsonName(const NameTable& names, NameId id) {
-    return JsonString(text::EscapedText(names.Name(id)));
+    return id == kNoName ? "null" : JsonString(text::EscapedText(names.Name(id)));
 }
 
 std::string JsonGroup(const ReportData& report, const UsageRow& row) {
     std::string text = "{";
     for (const GroupField field : report.groupBy) {
-        if (field == GroupField::Computer) {
-            text += "\"computer\": " + JsonName(report.computers, row.computer) + ", ";
-        } else if (field == GroupField::Program) {
-            text += "\"program\": " + JsonName(report.programs, row.program) + ", ";
-        } else {
-            text += "\"day\": " + JsonString(report.zone.DateText(row.day)) + ", ";
+        text += "\"" + GroupFieldName(field) + "\": ";
+        switch (field) {
+            case GroupField::Computer:
+                text += JsonName(report.names.computers, row.computer);
+                break;
+            case GroupField::Program:
+                text += JsonName(report.names.programs, row.program);
+                break;
+            case GroupField::User:
+                text += JsonName(report.names.users, row.user);
+                break;
+            case GroupField::Day:
+                text += JsonString(report.zone.DateText(row.day));
+                break;
+            case GroupField::Month:
+                text += JsonString(report.zone.MonthText(row.month));
+                break;
         }
+        text += ", ";
     }
     return text + JsonFigures(row.figures) + "}";
 }
 
 std::string JsonSession(const ReportData& report, const Session& session) {
-    return "{\"computer\": " + JsonName(report.computers, session.computer) +
-           ", \"program\": " + JsonName(report.programs, session.program) +
-           ", \"pid\": " + std::to_string(session.pid) + ", \"start\": " + JsonTime(session.start) +
-           ", \"stop\": " + JsonTime(session.open ? std::nullopt : std::optional(session.end)) +
+    return "{\"computer\": " + JsonName(report.names.computers, session.computer) +
+           ", \"program\": " + JsonName(report.names.programs, session.program) +
+           ", \"pid\": " + std::to_string(session.pid) +
+           ", \"user\": " + JsonName(report.names.users, session.user) +
+           ", \"start\": " + JsonTime(session.start) +
+           ", \"stop\": " + JsonTime(session.IsOpen() ? std::nullopt : std::optional(session.end)) +
            ", \"runSeconds\": " + std::to_string(session.end - session.start) +
-           ", \"open\": " + (session.open ? "true" : "false") + "}";
+           ", \"end\": " + JsonString(SessionEndName(session.ending)) +
+           ", \"open\": " + (session.IsOpen() ? "true" : "false") + "}";
+}
+
+std::string JsonUnused(const ReportData& report, const UnusedRow& row) {
+    return "{\"computer\": " + JsonName(report.names.computers, row.computer) +
+           ", \"program\": " + JsonName(report.names.programs, row.program) +
+           ", \"watchedFrom\": " + JsonTime(row.watchedFrom) +
+           ", \"watchedTo\": " + JsonTime(row.watchedTo) +
+           ", \"sessions\": 0, \"notUsedSince\": " + JsonTime(row.lastUse) + "}";
+}
+
+// Names of the table wider than this are cut, with the whole name in the other formats.
+constexpr std::size_t kWidestCell = 40;
+
+std::string CutToWidth(const std::string& cell) {
+    if (Width(cell) <= kWidestCell) {
+        return cell;
+    }
+    std::size_t kept = 0;
+    std::size_t end = 0;
+    for (; end < cell.size(); ++end) {
+        if ((static_cast<unsigned char>(cell[end]) & 0xC0U) != 0x80U && ++kept == kWidestCell) {
+            break;
+        }
+    }
+    return cell.substr(0, end) + "\u2026";
 }
 
 template <typename Item, typename Write>
@@ -107,17 +156,38 @@ std::string SkippedText(const ReportData& report) {
     std::string text;
     if (report.counts.unusable > 0) {
         text += std::to_string(report.counts.unusable) +
-                " entries could not be used (a field missing, or not a number, or absurd) and "
-                "were skipped\n";
+                " entries could not be used (a field missing, given twice, not a number, or "
+                "absurd) and were skipped\n";
     }
     if (report.duplicates > 0) {
         text += std::to_string(report.duplicates) + " entries were read twice and counted once\n";
+    }
+    if (const std::size_t untrusted = report.counts.Untrusted(); untrusted > 0) {
+        text += std::to_string(untrusted) +
+                " entries were left out: nothing shows that a monitor the report trusts sent them";
+        std::string reasons;
+        for (const auto& [reason, count] : report.counts.untrusted) {
+            reasons += (reasons.empty() ? " (" : "; ") + std::to_string(count) + " " + reason;
+        }
+        text += reasons + ")\n";
+    }
+    for (const SourceProblem& problem : report.counts.problems) {
+        text += "could not read " + problem.source + " whole: " + problem.reason + "\n";
+    }
+    if (!report.counts.problems.empty()) {
+        text += "the report is incomplete\n";
     }
     return text;
 }
 
 std::string TableText(const ReportData& report) {
-    const std::vector<CellRow> rows = ReportCells(report, CellStyle::People);
+    const CellTable table = ReportTable(report);
+    std::vector<CellRow> rows = ReportCells(report, table, CellStyle::People);
+    for (CellRow& row : rows) {
+        for (std::string& cell : row) {
+            cell = CutToWidth(cell);
+        }
+    }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const CellRow& row : rows) {
         for (std::size_t column = 0; column < row.size(); ++column) {
@@ -130,8 +200,8 @@ std::string TableText(const ReportData& report) {
         for (std::size_t column = 0; column < row.size(); ++column) {
             const std::string padding(widths[column] - Width(row[column]), ' ');
             line += column == 0 ? "" : "  ";
-            line += IsNumberColumn(report, report.listSessions, column) ? padding + row[column]
-                                                                        : row[column] + padding;
+            line += IsNumberColumn(report, table, column) ? padding + row[column]
+                                                          : row[column] + padding;
         }
         line.erase(line.find_last_not_of(' ') + 1);
         text += line + '\n';
@@ -157,15 +227,33 @@ std::string JsonText(const ReportData& report) {
                     return JsonSession(report, session);
                 });
     }
+    if (report.listUnused) {
+        text += ",\n  \"unused\": " + JsonArray(report.unused, [&](const UnusedRow& row) {
+                    return JsonUnused(report, row);
+                });
+    }
     text += ",\n  \"entriesRead\": " + std::to_string(report.counts.entries);
     text += ",\n  \"unusableEntries\": " + std::to_string(report.counts.unusable);
     text += ",\n  \"duplicateEntries\": " + std::to_string(report.duplicates);
+    text += ",\n  \"untrustedEntries\": " + std::to_string(report.counts.Untrusted());
+    text += ",\n  \"untrusted\": {";
+    for (const auto& [reason, count] : report.counts.untrusted) {
+        text +=
+            (text.ends_with('{') ? "" : ", ") + JsonString(reason) + ": " + std::to_string(count);
+    }
+    text += "},\n  \"problems\": [";
+    for (const SourceProblem& problem : report.counts.problems) {
+        text += (text.ends_with('[') ? "" : ", ") + std::string("{\"file\": ") +
+                JsonString(problem.source) + ", \"reason\": " + JsonString(problem.reason) + "}";
+    }
+    text += "],\n  \"complete\": ";
+    text += report.counts.problems.empty() ? "true" : "false";
     return text + "\n}\n";
 }
 
 std::string CsvText(const ReportData& report) {
     std::string text;
-    for (const CellRow& row : ReportCells(report, CellStyle::Programs)) {
+    for (const CellRow& row : ReportCells(report, ReportTable(report), CellStyle::Programs)) {
         for (std::size_t column = 0; column < row.size(); ++column) {
             text += column == 0 ? "" : ",";
             text += CsvCell(row[column]);

@@ -9,25 +9,16 @@ namespace {
 
 constexpr Seconds kSecondsPerDay = 86400;
 
-std::tm Fields(Seconds time, bool local) {
+// The zone's offset from UTC at a moment. Zones that count leap seconds (right/) give the
+// time of day with them in; the offset leaves them out, as the count of seconds does.
+Seconds LocalOffset(Seconds time) {
     const std::time_t value = static_cast<std::time_t>(time);
     std::tm fields{};
-    if (local) {
-        localtime_r(&value, &fields);
-    } else {
-        gmtime_r(&value, &fields);
-    }
-    return fields;
+    return localtime_r(&value, &fields) ? static_cast<Seconds>(fields.tm_gmtoff) : 0;
 }
 
-// The day's midnight in the local zone; where a change of offset skips midnight, the day
-// begins at the first second that exists.
-Seconds LocalMidnight(std::tm fields) {
-    fields.tm_hour = 0;
-    fields.tm_min = 0;
-    fields.tm_sec = 0;
-    fields.tm_isdst = -1;
-    return static_cast<Seconds>(std::mktime(&fields));
+Seconds FloorDiv(Seconds value, Seconds divisor) {
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
 }
 
 bool IsLeapYear(int year) {
@@ -42,166 +33,145 @@ int DaysInMonth(int year, int month) {
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
 Seconds DaysFromCivil(int year, int month, int day) {
     const int y = month <= 2 ? year - 1 : year;
-    const int era = y / 400;
+    const int era = (y >= 0 ? y : y - 399) / 400;
     const int yearOfEra = y - era * 400;
     const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return static_cast<Seconds>(era) * 146097 + dayOfEra - 719468;
 }
 
-std::string DateOf(const std::tm& fields) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", fields.tm_year + 1900, fields.tm_mon + 1,
-                  fields.tm_mday);
-    return text;
+// The date of a count of days from 1970-01-01.
+void CivilFromDays(Seconds days, int& year, int& month, int& day) {
+    const Seconds z = days + 719468;
+    const Seconds era = FloorDiv(z, 146097);
+    const Seconds dayOfEra = z - era * 146097;
+    const Seconds yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const Seconds dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const Seconds shifted = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-std::string ClockOf(const std::tm& fields) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", fields.tm_hour, fields.tm_min,
-                  fields.tm_sec);
-    return text;
-}
-
-// Reads exactly `digits` decimal digits from the front of text.
-std::optional<int> TakeNumber(std::string_view& text, std::size_t digits) {
-    if (text.size() < digits) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    text.remove_prefix(digits);
-    return value;
-}
-
-bool TakeChar(std::string_view& text, char expected) {
-    if (text.empty() || text.front() != expected) {
-        return false;
-    }
-    text.remove_prefix(1);
-    return true;
-}
-
-struct WrittenMoment {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    bool utc = false;
+struct CivilTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
-std::optional<WrittenMoment> ParseWritten(std::string_view text) {
-    WrittenMoment moment;
-    const auto year = TakeNumber(text, 4);
-    if (!year || !TakeChar(text, '-')) {
-        return std::nullopt;
-    }
-    const auto month = TakeNumber(text, 2);
-    if (!month || !TakeChar(text, '-')) {
-        return std::nullopt;
-    }
-    const auto day = TakeNumber(text, 2);
-    if (!day) {
-        return std::nullopt;
-    }
-    moment.year = *year;
-    moment.month = *month;
-    moment.day = *day;
-    if (!text.empty() && (text.front() == ' ' || text.front() == 'T')) {
-        text.remove_prefix(1);
-        const auto hour = TakeNumber(text, 2);
-        if (!hour || !TakeChar(text, ':')) {
-            return std::nullopt;
+// The calendar fields of a moment, from the count of seconds and the zone's offset.
+CivilTime Fields(Seconds time, bool local) {
+    const Seconds shifted = time + (local ? LocalOffset(time) : 0);
+    const Seconds days = FloorDiv(shifted, kSecondsPerDay);
+    const Seconds clock = shifted - days * kSecondsPerDay;
+    CivilTime civil;
+    CivilFromDays(days, civil.year, civil.month, civil.day);
+    civil.hour = static_cast<int>(clock / 3600);
+    civil.minute = static_cast<int>(clock % 3600 / 60);
+    civil.second = static_cast<int>(clock % 60);
+    return civil;
+}
+
+Seconds CivilSeconds(const CivilTime& civil) {
+    return DaysFromCivil(civil.year, civil.month, civil.day) * kSecondsPerDay + civil.hour * 3600 +
+           civil.minute * 60 + civil.second;
+}
+
+// The moment that a local clock reads as civil. Where the clocks went back and it reads so
+// twice, the earlier; where they went forward past it, the first moment after the gap.
+Seconds LocalMoment(const CivilTime& civil) {
+    const Seconds wall = CivilSeconds(civil);
+    Seconds best = wall - LocalOffset(wall);
+    for (const Seconds offset : {LocalOffset(wall - 86400), LocalOffset(wall + 86400)}) {
+        const Seconds candidate = wall - offset;
+        if (candidate + LocalOffset(candidate) == wall &&
+            (best + LocalOffset(best) != wall || candidate < best)) {
+            best = candidate;
         }
-        const auto minute = TakeNumber(text, 2);
-        if (!minute) {
-            return std::nullopt;
-        }
-        moment.hour = *hour;
-        moment.minute = *minute;
-        if (TakeChar(text, ':')) {
-            const auto second = TakeNumber(text, 2);
-            if (!second) {
-                return std::nullopt;
-            }
-            moment.second = *second;
-        }
-        moment.utc = TakeChar(text, 'Z');
     }
-    return text.empty() ? std::optional(moment) : std::nullopt;
+    if (best + LocalOffset(best) != wall) {
+        // In a gap: the moment the clocks jumped, found by halving.
+        Seconds low = wall - LocalOffset(wall - 86400) - 86400;
+        Seconds high = wall - LocalOffset(wall + 86400) + 86400;
+        while (high - low > 1) {
+            const Seconds middle = low + (high - low) / 2;
+            (middle + LocalOffset(middle) < wall ? low : high) = middle;
+        }
+        best = high;
+    }
+    return best;
+}
+
+std::string DateOf(const CivilTime& civil) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", civil.year, civil.month, civil.day);
+    return text;
+}
+
+std::string ClockOf(const CivilTime& civil) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", civil.hour, civil.minute, civil.second);
+    return text;
 }
 
 }  // namespace
 
 Seconds TimeZone::DayStart(Seconds time) const {
-    if (!local) {
-        return time - ((time % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
-    }
-    return LocalMidnight(Fields(time, true));
+    CivilTime civil = Fields(time, local);
+    civil.hour = civil.minute = civil.second = 0;
+    return local ? LocalMoment(civil) : CivilSeconds(civil);
 }
 
 Seconds TimeZone::NextDayStart(Seconds time) const {
-    if (!local) {
-        return DayStart(time) + kSecondsPerDay;
-    }
-    std::tm fields = Fields(time, true);
-    fields.tm_mday += 1;
-    return LocalMidnight(fields);
+    const CivilTime today = Fields(time, local);
+    CivilTime next;
+    CivilFromDays(DaysFromCivil(today.year, today.month, today.day) + 1, next.year, next.month,
+                  next.day);
+    return local ? LocalMoment(next) : CivilSeconds(next);
+}
+
+Seconds TimeZone::MonthStart(Seconds time) const {
+    CivilTime civil = Fields(time, local);
+    civil.day = 1;
+    civil.hour = civil.minute = civil.second = 0;
+    return local ? LocalMoment(civil) : CivilSeconds(civil);
+}
+
+Seconds TimeZone::NextMonthStart(Seconds time) const {
+    CivilTime civil = Fields(time, local);
+    civil.year += civil.month == 12 ? 1 : 0;
+    civil.month = civil.month % 12 + 1;
+    civil.day = 1;
+    civil.hour = civil.minute = civil.second = 0;
+    return local ? LocalMoment(civil) : CivilSeconds(civil);
 }
 
 std::optional<Seconds> TimeZone::Moment(int year, int month, int day, int hour, int minute,
                                         int second) const {
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour > 23 || minute > 59 || second > 59) {
+    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59) {
         return std::nullopt;
     }
-    if (!local) {
-        return DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 +
-               second;
-    }
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
-    const std::time_t value = std::mktime(&fields);
-    return value == static_cast<std::time_t>(-1) ? std::nullopt
-                                                 : std::optional(static_cast<Seconds>(value));
+    const CivilTime civil{year, month, day, hour, minute, second};
+    return local ? LocalMoment(civil) : CivilSeconds(civil);
 }
 
 std::string TimeZone::DateText(Seconds time) const {
     return DateOf(Fields(time, local));
 }
 
+std::string TimeZone::MonthText(Seconds time) const {
+    return DateOf(Fields(time, local)).substr(0, 7);
+}
+
 std::string TimeZone::DateTimeText(Seconds time) const {
-    const std::tm fields = Fields(time, local);
-    return DateOf(fields) + ' ' + ClockOf(fields);
+    const CivilTime civil = Fields(time, local);
+    return DateOf(civil) + ' ' + ClockOf(civil);
 }
 
 std::string IsoUtcText(Seconds time) {
-    const std::tm fields = Fields(time, false);
-    return DateOf(fields) + 'T' + ClockOf(fields) + 'Z';
-}
-
-std::optional<Seconds> ParseTimeBound(std::string_view text, Seconds now, const TimeZone& zone) {
-    if (text == "today") {
-        return zone.DayStart(now);
-    }
-    if (text == "yesterday") {
-        return zone.DayStart(zone.DayStart(now) - 1);
-    }
-    const auto written = ParseWritten(text);
-    if (!written) {
-        return std::nullopt;
-    }
-    const TimeZone readIn = written->utc ? TimeZone(false) : zone;
-    return readIn.Moment(written->year, written->month, written->day, written->hour,
-                         written->minute, written->second);
+    const CivilTime civil = Fields(time, false);
+    return DateOf(civil) + 'T' + ClockOf(civil) + 'Z';
 }
 
 }  // namespace tarnweld::report

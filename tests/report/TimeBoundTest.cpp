@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "report/TimeZone.h"
+#include "report/TimeBound.h"
 
 namespace tarnweld::report {
 namespace {
