@@ -4,7 +4,7 @@
 # What building the program, its tests and benchmarks takes.
 TARNWELD_PACKAGES=(
     cmake g++ make pkg-config
-    libncurses-dev libmount-dev libsystemd-dev
+    libncurses-dev libmount-dev libsystemd-dev libpugixml-dev
     qt6-base-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "report/EntryFields.h"
@@ -21,6 +22,7 @@
 #include "report/TextFormats.h"
 #include "report/TimeBound.h"
 #include "report/UnusedPrograms.h"
+#include "report/WindowsEventReader.h"
 #include "text/EscapedText.h"
 
 #ifndef TARNWELD_VERSION
@@ -136,8 +138,12 @@ int ReportRun(std::span<const std::string> arguments) {
     if (!window || !trust) {
         return Fail(error, kUsageError);
     }
-    auto reader = JournalReader::Open(options->journals, std::move(*trust), error);
-    if (!reader) {
+    std::unique_ptr<EntryReader> reader;
+    if (!options->windowsEvents.empty()) {
+        reader = std::make_unique<WindowsEventReader>(options->windowsEvents);
+    } else if (auto journal = JournalReader::Open(options->journals, std::move(*trust), error)) {
+        reader = std::make_unique<JournalReader>(std::move(*journal));
+    } else {
         return Fail("cannot open " + JournalsNamed(options->journals) + ": " + error, EXIT_FAILURE);
     }
 

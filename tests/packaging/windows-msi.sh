@@ -13,11 +13,12 @@ build=$(realpath "$1")
 export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 drive_c=$WINEPREFIX/drive_c
-folder="$drive_c/Program Files/Tarnweld"
+program_files='Program Files'
 if [ "${2:-x64}" = x86 ]; then
     wine=/usr/lib/wine/wine
-    folder="$drive_c/Program Files (x86)/Tarnweld"
+    program_files='Program Files (x86)'
 fi
+folder="$drive_c/$program_files/Tarnweld"
 source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnweld'
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 work=$(mktemp -d)
@@ -59,7 +60,7 @@ expect_installed() {
         [ -f "$folder/$file" ] || fail "$1: $file is missing"
     done
     [ -n "$(shortcut)" ] || fail "$1: no Start-menu shortcut"
-    [ "$(value_of "$source_key" EventMessageFile)" = 'C:\Program Files\Tarnweld\tarnweld.exe' ] ||
+    [ "$(value_of "$source_key" EventMessageFile)" = "C:\\$program_files\\Tarnweld\\tarnweld.exe" ] ||
         fail "$1: EventMessageFile is '$(value_of "$source_key" EventMessageFile)'"
     $wine reg query "$source_key" /v EventMessageFile | grep -q REG_EXPAND_SZ ||
         fail "$1: EventMessageFile is not REG_EXPAND_SZ"
@@ -127,7 +128,7 @@ msiexec /i "$(windows_path "$build/tarnweld.msi")" INTERVAL=3000 PROGRAMS=tw-log
     fail "the upgrade does not install"
 expect_installed "upgrade"
 logon=$(value_of "$run_key" Tarnweld)
-[ "$logon" = '"C:\Program Files\Tarnweld\tarnweld.exe" 3000 tw-logon.exe' ] ||
+[ "$logon" = "\"C:\\$program_files\\Tarnweld\\tarnweld.exe\" 3000 tw-logon.exe" ] ||
     fail "logon start: $logon"
 
 # The logon start's command line: the quoted program, then its arguments. It shows the window
