@@ -186,6 +186,9 @@ SessionBuilder::Instance& SessionBuilder::Unseen(MonitorIndex monitor, const Key
     return instance;
 }
 
+// A stop ends the session at the monitor's last sighting. Other monitors that watch it say
+// their own stop soon: the session ends at the latest sighting of them all, once each has
+// stopped it or no longer watches (or, for one that vanished, when all is read).
 void SessionBuilder::Stop(MonitorIndex monitor, const Key& key, const Entry& entry) {
     const auto found = instances.find(key);
     if (found != instances.end() && found->second.stopped) {
@@ -193,13 +196,30 @@ void SessionBuilder::Stop(MonitorIndex monitor, const Key& key, const Entry& ent
         return;
     }
     Instance& instance = found != instances.end() ? found->second : Unseen(monitor, key, entry);
+    if (instance.stopOrigin == entry.origin && instance.stoppedAt) {
+        ++duplicates;
+        return;
+    }
     const Seconds end = LastSighting(instance, monitor, entry);
-    Emit(key, instance, end, SessionEnd::Stop);
-    instance.stopped = true;
-    instance.lastSeen = end;
+    instance.stoppedAt = std::max(instance.stoppedAt.value_or(end), end);
     instance.stopOrigin = entry.origin;
+    Leave(instance, monitor);
+    if (instance.watchers.empty()) {
+        Close(key, instance);
+    }
+}
+
+void SessionBuilder::Close(const Key& key, Instance& instance) {
+    Emit(key, instance, *instance.stoppedAt, SessionEnd::Stop);
+    instance.stopped = true;
+    instance.lastSeen = *instance.stoppedAt;
     instance.watchers.clear();
     instance.seenBy.clear();
+}
+
+void SessionBuilder::Leave(Instance& instance, MonitorIndex monitor) {
+    std::erase_if(instance.watchers,
+                  [monitor](const Watcher& watcher) { return watcher.monitor == monitor; });
 }
 
 void SessionBuilder::Unwatched(MonitorIndex monitor, const Key& key, const Entry& entry) {
@@ -209,8 +229,10 @@ void SessionBuilder::Unwatched(MonitorIndex monitor, const Key& key, const Entry
     }
     Instance& instance = found != instances.end() ? found->second : Unseen(monitor, key, entry);
     instance.lastSeen = std::max(instance.lastSeen, LastSighting(instance, monitor, entry));
-    std::erase_if(instance.watchers,
-                  [monitor](const Watcher& watcher) { return watcher.monitor == monitor; });
+    Leave(instance, monitor);
+    if (instance.watchers.empty() && instance.stoppedAt) {
+        Close(key, instance);
+    }
 }
 
 void SessionBuilder::Watch(MonitorIndex index, const Entry& entry) {
@@ -277,39 +299,51 @@ bool SessionBuilder::WatchesProgram(const Monitor& monitor, NameId program) cons
         [&](const std::string& watched) { return WatchedNameMatches(watched, key); });
 }
 
-// The end of an instance that no stop ended: open while one of its monitors still watches;
-// else the latest moment one of them is known to have watched it, bounded by the start of a
-// monitor of that computer that watched its program and did not see it.
-void SessionBuilder::Decide(const Key& key, const Instance& instance) {
+// The end of an instance still watched when all is read. Stopped by one of its monitors: at
+// the latest sighting of those that stopped it. Else open while one of its monitors still
+// watches; else the latest moment one of them is known to have watched it. Either way no later
+// than the start of a monitor of that computer and boot that watched its program and did not
+// see it, which proves it gone by then.
+void SessionBuilder::Decide(const Key& key, Instance& instance) {
+    if (instance.stoppedAt) {
+        Close(key, instance);
+        return;
+    }
     Seconds end = instance.lastSeen;
     SessionEnd ending = SessionEnd::Unwatched;
+    bool watched = false;
     for (const Watcher& watcher : instance.watchers) {
         const Monitor& monitor = monitors[watcher.monitor];
-        if (StillWatches(monitor)) {
-            Emit(key, instance, end, SessionEnd::Open);
-            return;
-        }
+        watched = watched || StillWatches(monitor);
         if (monitor.last > end || (monitor.last == end && !monitor.ended)) {
             end = monitor.last;
             ending = monitor.ended ? SessionEnd::Unwatched : SessionEnd::Unknown;
         }
     }
+    const auto gone = GoneBy(key, instance);
+    if (gone && *gone < end) {
+        Emit(key, instance, *gone, SessionEnd::Unknown);
+    } else {
+        Emit(key, instance, end, watched && !gone ? SessionEnd::Open : ending);
+    }
+}
+
+std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& instance) const {
+    std::optional<Seconds> gone;
     for (const MonitorIndex other : monitorsOf.at(key.computer)) {
         const Monitor& monitor = monitors[other];
         const bool saw = std::find(instance.seenBy.begin(), instance.seenBy.end(), other) !=
                          instance.seenBy.end();
         if (!saw && monitor.boot == key.boot && monitor.watchedSince &&
-            *monitor.watchedSince > instance.start && *monitor.watchedSince < end &&
-            WatchesProgram(monitor, instance.program)) {
-            end = *monitor.watchedSince;
-            ending = SessionEnd::Unknown;
+            *monitor.watchedSince > instance.start && WatchesProgram(monitor, instance.program)) {
+            gone = std::min(gone.value_or(*monitor.watchedSince), *monitor.watchedSince);
         }
     }
-    Emit(key, instance, end, ending);
+    return gone;
 }
 
 void SessionBuilder::Finish() {
-    for (const auto& [key, instance] : instances) {
+    for (auto& [key, instance] : instances) {
         if (!instance.stopped) {
             Decide(key, instance);
         }

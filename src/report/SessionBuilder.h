@@ -88,8 +88,9 @@ private:
         NameId program = 0;
         NameId user = kNoName;
         Seconds start = 0;
-        Seconds lastSeen = 0;  // the latest end of watching said for it
-        bool stopped = false;
+        Seconds lastSeen = 0;              // the latest end of watching said for it
+        bool stopped = false;              // its session was handed over
+        std::optional<Seconds> stoppedAt;  // the latest sighting of a monitor that stopped it
         std::vector<Watcher> watchers;     // the monitors that watch it now
         std::vector<MonitorIndex> seenBy;  // every monitor that wrote of it
         EntryOrigin startOrigin;
@@ -117,7 +118,10 @@ private:
     bool BootedAgain(const Monitor& monitor) const;
     bool StillWatches(const Monitor& monitor) const;
     bool WatchesProgram(const Monitor& monitor, NameId program) const;
-    void Decide(const Key& key, const Instance& instance);
+    void Close(const Key& key, Instance& instance);
+    static void Leave(Instance& instance, MonitorIndex monitor);
+    std::optional<Seconds> GoneBy(const Key& key, const Instance& instance) const;
+    void Decide(const Key& key, Instance& instance);
 
     Window window;
     const NameTable& programs;

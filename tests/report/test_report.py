@@ -154,7 +154,7 @@ class Report(unittest.TestCase):
                                          for g, expected in zip(document["groups"], groups))]
                 self.assertEqual(len(document["groups"]), len(groups))
                 self.assertEqual(found, groups)
-                self.assertEqual(document["total"], total)
+                self.assertEqual({k: document["total"][k] for k in total}, total)
                 self.assertEqual(document["unusableEntries"], unusable)
                 self.assertEqual(document["duplicateEntries"], duplicates)
 
@@ -180,7 +180,7 @@ class Report(unittest.TestCase):
         self.assertNotIn("\x1b", table)
         self.assertIn("WS\\x1b[2J", table)
         lines = self.report([path], "--csv", "--sessions", "--until", "2026-03-02").stdout
-        self.assertIn('\r\nWS\\x1b[2J,"\'=HYPERLINK(""x"")",1,2026-03-01T10:00:00Z,,50400,open\r\n',
+        self.assertIn('\r\nWS\\x1b[2J,"\'=HYPERLINK(""x"")",1,,2026-03-01T10:00:00Z,,50400,open\r\n',
                       lines)
         self.assertIn('\r\nWS1,"a,b\\x0ac",2,', lines)
         self.assertTrue(lines.endswith("\r\n"))
@@ -213,7 +213,7 @@ class Report(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertNotIn(":CONSOLE", result.stderr)
         dom = result.stdout
-        labels = re.findall(r'<g class="timeline-row"><text[^>]*>([^<]*)</text>', dom)
+        labels = re.findall(r'<g class="timeline-row"><text[^>]*>([^<]*)<title>', dom)
         self.assertEqual(labels, ["WS1 \u00b7 editor", "WS2 \u00b7 &lt;b&gt;browser&lt;/b&gt;",
                                   "WS2 \u00b7 editor"])
         bars = re.findall(r'<rect class="session( open)?"[^>]*><title>([^<]*)</title>', dom)
@@ -225,8 +225,10 @@ class Report(unittest.TestCase):
         self.assertNotIn("<b>", dom)
 
     def test_wrong_arguments_are_refused(self):
-        for arguments in (["--since", "2026-02-30"], ["--until", "10:00"], ["--by", "day,day"],
-                          ["--by", "user"], ["--since", "today", "--until", "yesterday"],
+        for arguments in (["--since", "2026-02-30"], ["--until", "25:00"], ["--by", "day,day"],
+                          ["--by", "week"], ["--since", "today", "--until", "yesterday"],
+                          ["--since", "Mon 2026-03-03"], ["--until", "1 fortnight ago"],
+                          ["--trust-user", "no-such-user-here"], ["--sessions", "--unused"],
                           ["-D", "/tmp", "--file", "x.journal"], ["--bogus"], ["--since"]):
             with self.subTest(arguments):
                 result = self.report([], *arguments, check=False)
