@@ -72,6 +72,19 @@ std::vector<pugi::xml_node> EventsUnder(const pugi::xml_node& top) {
     return events;
 }
 
+// Text at the top level, which a fragment may hold but no export does.
+bool HasStrayText(const pugi::xml_node& top) {
+    for (const pugi::xml_node node : top.children()) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            const std::string_view value = node.value();
+            if (value.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
     if (at + count > text.size()) {
         return false;
@@ -138,7 +151,9 @@ WindowsEventXmlResult ReadWindowsEventXml(
         text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
     std::vector<pugi::xml_node> found = EventsUnder(document);
     WindowsEventXmlResult result;
-    if (!parsed) {
+    if (parsed && HasStrayText(document)) {
+        result.error = "text outside the events (not an export in XML, such as an .evtx file?)";
+    } else if (!parsed) {
         // The tree holds what came before the fault, and the event it cut, which goes.
         result.error =
             std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);

@@ -3,12 +3,20 @@ ids and insertion strings that tarnweld.exe writes (src/events/EventModel.h): st
 with their five strings for people and eight for machines, and the monitor's own events."""
 
 import calendar
+import hashlib
 import time
 from xml.sax.saxutils import escape
 
 SCHEMA = "http://schemas.microsoft.com/win/2004/08/events/event"
-MONITOR = "0123456789abcdef0123456789abcdef"
-BOOT = "fedcba9876543210fedcba9876543210"
+
+
+def monitor_of(computer):
+    """The run id of a computer's monitor, and its boot: each computer has its own."""
+    return hashlib.md5(("monitor " + computer).encode()).hexdigest()
+
+
+def boot_of(computer):
+    return hashlib.md5(("boot " + computer).encode()).hexdigest()
 
 START, STOP, WATCH, CHECKPOINT, UNWATCHED, END = 1, 2, 3, 4, 5, 6
 
@@ -50,12 +58,13 @@ def event(event_id, when, strings, host="WS1", record=None, provider="Tarnweld",
                rendering))
 
 
-def instance(event_id, when, computer, program, pid, count, monitor=MONITOR, boot=BOOT,
+def instance(event_id, when, computer, program, pid, count, monitor=None, boot=None,
              process_start=None, user="CORP\\ann", session=1, old=False, **options):
     """A start (count: idle seconds), a stop or an unwatched instance (count: run seconds), as
     the monitor writes them; old: the five strings of monitors before the strings for
     machines."""
     at = seconds(when)
+    monitor, boot = monitor or monitor_of(computer), boot or boot_of(computer)
     clock = time.strftime("%H:%M:%S", time.gmtime(at))
     line = "%s\t%s\t%s (%s)\t00:00:00\t00:00:00" % (clock, computer, program, pid)
     strings = [program, pid, computer, count, "" if event_id == UNWATCHED else line]
@@ -74,9 +83,9 @@ def stop(when, computer, program, pid, run, **options):
     return instance(STOP, when, computer, program, pid, run, **options)
 
 
-def monitor_event(event_id, when, computer, watched=(), interval=2000, monitor=MONITOR,
-                  boot=BOOT, **options):
+def monitor_event(event_id, when, computer, watched=(), interval=2000, **options):
     at = seconds(when)
+    monitor, boot = monitor_of(computer), boot_of(computer)
     strings = [computer, computer, monitor, at, boot]
     if event_id == WATCH:
         strings += [interval, "1.0.0", "\n".join(watched), "\n".join(watched)]
