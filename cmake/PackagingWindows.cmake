@@ -21,7 +21,7 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 # The installer beside the ZIP: tarnweld.msi in the build folder, built with wixl (msitools).
-# It carries a stripped copy of the program, as the ZIP does. What wixl cannot say, msibuild
+# It carries stripped copies of the program and of tarnweld-report, as the ZIP does. What wixl cannot say, msibuild
 # adds: the condition of the logon start (true on removal too, as Wine's installer weighs it then
 # and would leave the value behind), the type of the message file's path (a path that
 # may hold variables), and its properties among those a managed install
@@ -34,6 +34,7 @@ function(tarnweld_msi output version)
     add_custom_command(
         OUTPUT ${output}
         COMMAND ${CMAKE_STRIP} -o ${files}/tarnweld.exe $<TARGET_FILE:tarnweld>
+        COMMAND ${CMAKE_STRIP} -o ${files}/tarnweld-report.exe $<TARGET_FILE:tarnweld-report>
         COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md
                 ${PROJECT_SOURCE_DIR}/LICENSE $<TARGET_FILE:tarnweld_installer_check> ${files}
         COMMAND ${TARNWELD_WIXL} --arch ${TARNWELD_MSI_ARCH} -D Version=${version}
@@ -44,7 +45,7 @@ function(tarnweld_msi output version)
                 -q "UPDATE Registry SET Value = '#%[#tarnweld.exe]' WHERE Name = 'EventMessageFile'"
                 -q "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INTERVAL;PROGRAMS' WHERE Property = 'SecureCustomProperties'"
         WORKING_DIRECTORY ${files}
-        DEPENDS tarnweld tarnweld_installer_check ${PROJECT_SOURCE_DIR}/packaging/windows/tarnweld.wxs
+        DEPENDS tarnweld tarnweld-report tarnweld_installer_check ${PROJECT_SOURCE_DIR}/packaging/windows/tarnweld.wxs
                 ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         VERBATIM)
 endfunction()

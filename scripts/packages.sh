@@ -17,13 +17,13 @@ TARNWELD_CHECK_PACKAGES=(
     tzdata systemd-journal-remote chromium
 )
 
-# ./check --windows: the cross compilers for 64 and 32 bits, GoogleTest's sources, the
-# installer's tools, Wine for both (the 32-bit one from the i386 architecture), and a display
+# ./check --windows: the cross compilers for 64 and 32 bits, GoogleTest's sources, what unpacks
+# a source package (for pugixml), the installer's tools, Wine for both (the 32-bit one from the i386 architecture), and a display
 # for windows with a script that types into them. Wine's X11 driver loads the X libraries and
 # its fonts only where they are installed, in each of the two architectures.
 TARNWELD_WINDOWS_PACKAGES=(
     cmake make clang-format
-    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wixl msitools
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest dpkg-dev wixl msitools
     wine64 wine32:i386 fonts-wine xvfb python3 xdotool
     libxrender1 libxi6 libxrandr2 libxcursor1 libxfixes3 libxcomposite1 libxinerama1
     libxrender1:i386 libxi6:i386 libxrandr2:i386 libxcursor1:i386 libxfixes3:i386

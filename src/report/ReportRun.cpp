@@ -1,8 +1,5 @@
 #include "report/ReportRun.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,15 +11,14 @@
 #include "report/EntryFields.h"
 #include "report/EntryFilter.h"
 #include "report/HtmlPage.h"
-#include "report/JournalReader.h"
 #include "report/Progress.h"
 #include "report/ReplacedFile.h"
 #include "report/ReportOptions.h"
+#include "report/ReportSystem.h"
 #include "report/SessionBuilder.h"
 #include "report/TextFormats.h"
 #include "report/TimeBound.h"
 #include "report/UnusedPrograms.h"
-#include "report/WindowsEventReader.h"
 #include "text/EscapedText.h"
 
 #ifndef TARNWELD_VERSION
@@ -71,35 +67,6 @@ std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zon
     return window;
 }
 
-// Users named by number or by this system's name for them.
-std::optional<SenderTrust> TrustOf(const ReportOptions& options, std::string& error) {
-    std::vector<std::uint32_t> users;
-    for (const std::string& user : options.trustedUsers) {
-        if (const auto uid = ParseNumber32(user)) {
-            users.push_back(*uid);
-        } else if (const passwd* entry = getpwnam(user.c_str())) {
-            users.push_back(entry->pw_uid);
-        } else {
-            error = "no such user: " + text::EscapedText(user);
-            return std::nullopt;
-        }
-    }
-    return SenderTrust(options.trustedPrograms.empty() ? SenderTrust::DefaultExecutables()
-                                                       : options.trustedPrograms,
-                       std::move(users), options.trustAnySender);
-}
-
-std::string JournalsNamed(const JournalChoice& choice) {
-    if (choice.directory) {
-        return "the journal files in " + text::EscapedText(*choice.directory);
-    }
-    std::string named = choice.files.size() == 1 ? "the journal file" : "the journal files";
-    for (const std::string& file : choice.files) {
-        named += ' ' + text::EscapedText(file);
-    }
-    return choice.files.empty() ? "the journal" : named;
-}
-
 std::string FormattedText(const ReportData& report, OutputFormat format) {
     switch (format) {
         case OutputFormat::Csv:
@@ -134,17 +101,12 @@ int ReportRun(std::span<const std::string> arguments) {
     }
     const TimeZone zone(options->local);
     const auto window = WindowOf(*options, zone, error);
-    auto trust = TrustOf(*options, error);
-    if (!window || !trust) {
+    if (!window) {
         return Fail(error, kUsageError);
     }
-    std::unique_ptr<EntryReader> reader;
-    if (!options->windowsEvents.empty()) {
-        reader = std::make_unique<WindowsEventReader>(options->windowsEvents);
-    } else if (auto journal = JournalReader::Open(options->journals, std::move(*trust), error)) {
-        reader = std::make_unique<JournalReader>(std::move(*journal));
-    } else {
-        return Fail("cannot open " + JournalsNamed(options->journals) + ": " + error, EXIT_FAILURE);
+    const std::unique_ptr<EntryReader> reader = OpenReader(*options, error);
+    if (!reader) {
+        return Fail(error, EXIT_FAILURE);
     }
 
     ReportNames names;
@@ -166,7 +128,7 @@ int ReportRun(std::span<const std::string> arguments) {
     });
     ReadCounts counts;
     {
-        Progress progress(isatty(STDERR_FILENO) == 1);
+        Progress progress(StandardErrorIsTerminal());
         counts = reader->Read(
             names,
             [&](const Entry& entry) {

@@ -7,6 +7,7 @@
 
 #include "events/EventModel.h"
 #include "report/EntryFields.h"
+#include "report/ReportSystem.h"
 #include "report/WindowsEventXml.h"
 #include "text/CaseFold.h"
 #include "text/EscapedText.h"
@@ -31,7 +32,7 @@ struct FileCloser {
 // The whole text of a file, or of standard input for "-"; nullopt and the reason in error.
 std::optional<std::string> WholeText(const std::string& path, std::string& error) {
     std::unique_ptr<std::FILE, FileCloser> opened;
-    std::FILE* file = stdin;
+    std::FILE* file = BinaryStandardInput();
     if (path != "-") {
         opened.reset(std::fopen(path.c_str(), "rb"));
         file = opened.get();

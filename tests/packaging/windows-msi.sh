@@ -56,7 +56,7 @@ expect_nothing_installed() {
 
 expect_installed() {
     local file
-    for file in tarnweld.exe README.md LICENSE; do
+    for file in tarnweld.exe tarnweld-report.exe README.md LICENSE; do
         [ -f "$folder/$file" ] || fail "$1: $file is missing"
     done
     [ -n "$(shortcut)" ] || fail "$1: no Start-menu shortcut"
@@ -127,6 +127,8 @@ expect_installed "older version"
 msiexec /i "$(windows_path "$build/tarnweld.msi")" INTERVAL=3000 PROGRAMS=tw-logon.exe ||
     fail "the upgrade does not install"
 expect_installed "upgrade"
+$wine "$folder/tarnweld-report.exe" --version | grep -q '^tarnweld-report ' ||
+    fail "the installed tarnweld-report.exe does not run"
 logon=$(value_of "$run_key" Tarnweld)
 [ "$logon" = "\"C:\\$program_files\\Tarnweld\\tarnweld.exe\" 3000 tw-logon.exe" ] ||
     fail "logon start: $logon"
