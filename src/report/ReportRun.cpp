@@ -104,10 +104,11 @@ int ReportRun(std::span<const std::string> arguments) {
     if (!window) {
         return Fail(error, kUsageError);
     }
-    const std::unique_ptr<EntryReader> reader = OpenReader(*options, error);
-    if (!reader) {
-        return Fail(error, EXIT_FAILURE);
+    const OpenedReader opened = OpenReader(*options);
+    if (!opened.reader) {
+        return Fail(opened.error, opened.wrongArguments ? kUsageError : EXIT_FAILURE);
     }
+    EntryReader* const reader = opened.reader.get();
 
     ReportNames names;
     EntryFilter filter(NameFilter(options->computers), NameFilter(options->programs), names);

@@ -14,8 +14,13 @@
 namespace tarnweld::report {
 
 // The reader of the store the options name: on Linux the journal or Windows' exported events,
-// on Windows only those. Null and the reason in error when it cannot be opened.
-std::unique_ptr<EntryReader> OpenReader(const ReportOptions& options, std::string& error);
+// on Windows only those.
+struct OpenedReader {
+    std::unique_ptr<EntryReader> reader;  // null when it cannot be opened, and then:
+    std::string error;
+    bool wrongArguments = false;  // the options name what is not there (a user)
+};
+OpenedReader OpenReader(const ReportOptions& options);
 
 // The local zone's offset from UTC at a moment. Zones that count leap seconds (right/) give the
 // time of day with them in; the offset leaves them out, as the count of seconds does.

@@ -45,20 +45,24 @@ std::string JournalsNamed(const JournalChoice& choice) {
 
 }  // namespace
 
-std::unique_ptr<EntryReader> OpenReader(const ReportOptions& options, std::string& error) {
+OpenedReader OpenReader(const ReportOptions& options) {
+    OpenedReader opened;
     if (!options.windowsEvents.empty()) {
-        return std::make_unique<WindowsEventReader>(options.windowsEvents);
+        opened.reader = std::make_unique<WindowsEventReader>(options.windowsEvents);
+        return opened;
     }
-    auto trust = TrustOf(options, error);
+    auto trust = TrustOf(options, opened.error);
     if (!trust) {
-        return nullptr;
+        opened.wrongArguments = true;
+        return opened;
     }
-    auto journal = JournalReader::Open(options.journals, std::move(*trust), error);
+    auto journal = JournalReader::Open(options.journals, std::move(*trust), opened.error);
     if (!journal) {
-        error = "cannot open " + JournalsNamed(options.journals) + ": " + error;
-        return nullptr;
+        opened.error = "cannot open " + JournalsNamed(options.journals) + ": " + opened.error;
+        return opened;
     }
-    return std::make_unique<JournalReader>(std::move(*journal));
+    opened.reader = std::make_unique<JournalReader>(std::move(*journal));
+    return opened;
 }
 
 Seconds LocalOffset(Seconds time) {

@@ -15,7 +15,8 @@ bool WriteWhole(HANDLE file, const std::string& text) {
     std::size_t written = 0;
     while (written < text.size()) {
         DWORD wrote = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - written, 1U << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(text.size() - written, 1U << 30));
         if (!WriteFile(file, text.data() + written, chunk, &wrote, nullptr) || wrote == 0) {
             return false;
         }

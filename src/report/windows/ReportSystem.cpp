@@ -25,12 +25,16 @@ Seconds DaysFromCivil(int year, int month, int day) {
 }  // namespace
 
 // Windows keeps no journal: its events come exported.
-std::unique_ptr<EntryReader> OpenReader(const ReportOptions& options, std::string& error) {
+OpenedReader OpenReader(const ReportOptions& options) {
+    OpenedReader opened;
     if (options.windowsEvents.empty()) {
-        error = "Windows has no journal: name the exported events with --windows-events FILE";
-        return nullptr;
+        opened.error =
+            "Windows has no journal: name the exported events with --windows-events FILE";
+        opened.wrongArguments = true;
+        return opened;
     }
-    return std::make_unique<WindowsEventReader>(options.windowsEvents);
+    opened.reader = std::make_unique<WindowsEventReader>(options.windowsEvents);
+    return opened;
 }
 
 // The local time of day less the time in UTC; Windows counts no leap seconds.
@@ -40,9 +44,9 @@ Seconds LocalOffset(Seconds time) {
     if (localtime_s(&fields, &value) != 0) {
         return 0;
     }
-    const Seconds local = DaysFromCivil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) *
-                              86400 +
-                          fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
+    const Seconds local =
+        DaysFromCivil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400 +
+        fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
     return local - time;
 }
 
