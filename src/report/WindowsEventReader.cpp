@@ -1,9 +1,11 @@
 #include "report/WindowsEventReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 #include "events/EventModel.h"
 #include "report/EntryFields.h"
@@ -219,9 +221,12 @@ bool IsTarnweld(std::string_view provider) {
 
 }  // namespace
 
+// Get-WinEvent lists the newest first and exports may come in any order: the entries are handed
+// over by time, each computer's in the order its event log numbered them.
 ReadCounts WindowsEventReader::Read(ReportNames& names, const EntrySink& entries,
                                     const ProgressSink& progress) {
     ReadCounts counts;
+    std::vector<Entry> gathered;
     for (std::size_t index = 0; index < paths.size(); ++index) {
         const std::string& path = paths[index];
         const std::string named = path == "-" ? "standard input" : text::EscapedText(path);
@@ -239,7 +244,7 @@ ReadCounts WindowsEventReader::Read(ReportNames& names, const EntrySink& entries
                 ++counts.entries;
                 Entry entry;
                 if (MakeEntry(record, names, entry)) {
-                    entries(entry);
+                    gathered.push_back(std::move(entry));
                 } else {
                     ++counts.unusable;
                 }
@@ -249,6 +254,13 @@ ReadCounts WindowsEventReader::Read(ReportNames& names, const EntrySink& entries
         }
         progress(static_cast<double>(index + 1) / static_cast<double>(paths.size()),
                  counts.entries);
+    }
+    std::stable_sort(gathered.begin(), gathered.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.time, a.origin.bootId, a.origin.monotonic) <
+               std::tie(b.time, b.origin.bootId, b.origin.monotonic);
+    });
+    for (const Entry& entry : gathered) {
+        entries(entry);
     }
     return counts;
 }

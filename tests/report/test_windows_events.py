@@ -68,9 +68,11 @@ class WindowsEvents(unittest.TestCase):
         return json.loads(self.report(files, "--json", *arguments, **options).stdout)
 
     def test_every_form_of_an_export_gives_the_same_figures(self):
-        for form in (wf.wevtutil, wf.wevtutil_root, wf.powershell):
+        # Get-WinEvent lists the newest event first.
+        for form, events in ((wf.wevtutil, TWO_COMPUTERS), (wf.wevtutil_root, TWO_COMPUTERS),
+                             (wf.powershell, TWO_COMPUTERS[::-1])):
             with self.subTest(form.__name__):
-                document = self.json_of([self.export(form(TWO_COMPUTERS))])
+                document = self.json_of([self.export(form(events))])
                 self.assertEqual(document["total"], TWO_COMPUTERS_FIGURES)
                 self.assertEqual([g["program"] for g in document["groups"]], ["editor.exe"])
                 self.assertEqual(document["unusableEntries"], 0)
