@@ -146,12 +146,13 @@ wait_for 1 "ReportEventW .*,0x00000002," "$work/trace"
 stop_traced
 grep -q 'RegisterEventSourceW ((null),L"Tarnweld")' "$work/trace" ||
     fail "no event source Tarnweld: $(cat "$work/trace")"
-# Each entry: information (4), category 0, its id, no user, five strings, no data; then the
+# Each entry: information (4), category 0, its id, no user (a null pointer, 8 or 16 digits by the
+# build), five strings, no data; then the
 # strings: program, pid, computer, seconds, and the line: time, computer, program (pid), run
 # time, idle time.
 time='[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'
 for id in 1 2; do
-    grep -A5 "ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000$id,0000000000000000,0x0005,0x00000000," \
+    grep -A5 "ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000$id,0\{8,16\},0x0005,0x00000000," \
         "$work/trace" | grep -o 'L".*"' >"$work/strings.$id" ||
         fail "no event $id: $(cat "$work/trace")"
     [ "$id" = 2 ] || pid=$(sed -n 2p "$work/strings.$id" | tr -dc 0-9)
