@@ -30,7 +30,9 @@ struct Synthetic {
     fakes::FakeProcessor processor;
     fakes::FakeMemorySource memory;
     fakes::FakeDriveSystem drives;
-    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
+    fakes::FakeProcessDetails details;
+    platform::Platform platform{processes, workstation, scheduler, processor,
+                                memory,    drives,      details};
     ui::MemoryBackend backend;
 };
 

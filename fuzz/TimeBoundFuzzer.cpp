@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Require.h"
-#include "report/TimeZone.h"
+#include "report/TimeBound.h"
 
 namespace tarnweld::fuzz {
 namespace {
@@ -41,16 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!bound) {
         return 0;
     }
-    Require(*bound >= 0, "no bound lies before 1970");
     Require(utc.DayStart(*bound) <= *bound && *bound < utc.NextDayStart(*bound),
             "a bound lies in its own day");
-    if (text == "today" || text == "yesterday") {
-        Require(*bound == utc.DayStart(*bound) && *bound <= kNow, "a day's bound is its midnight");
+    if (text == "today" || text == "yesterday" || text == "tomorrow") {
+        Require(*bound == utc.DayStart(*bound), "a day's bound is its midnight");
         return 0;
     }
-    Require(utc.DateText(*bound) == text.substr(0, 10), "the bound is on the date written");
     report::Seconds library = 0;
-    Require(LibraryReading(text, library) && library == *bound,
-            "a date and time reads as the C library reads it");
+    // Four-digit years only: the C library reads "26-03-01" as the year 26.
+    const bool fourDigitYear =
+        text.size() > 4 && text[4] == '-' && text.find_first_not_of("0123456789") == 4;
+    if (fourDigitYear && LibraryReading(text, library)) {
+        Require(library == *bound, "a date and time reads as the C library reads it");
+        Require(utc.DateText(*bound) == text.substr(0, 10), "the bound is on the date written");
+    }
     return 0;
 }

@@ -41,8 +41,9 @@ inline constexpr std::string_view kPidField = "TARNWELD_PID";
 inline constexpr std::string_view kProcessStartField = "TARNWELD_PROCESS_START";
 inline constexpr std::string_view kIdleSecondsField = "TARNWELD_IDLE_SECONDS";  // start
 inline constexpr std::string_view kRunSecondsField = "TARNWELD_RUN_SECONDS";    // stop, unwatched
-// The owner, on start entries: Linux's user id and name; Windows' DOMAIN\user and session id.
-// Left out where it could not be read.
+// The owner, as read when the instance appeared, on start, stop and unwatched entries alike (so
+// that the event log's strings 12 and 13 of a stop say it too): Linux's user id and name;
+// Windows' DOMAIN\user and session id. Left out where it could not be read.
 inline constexpr std::string_view kUidField = "TARNWELD_UID";
 inline constexpr std::string_view kUserField = "TARNWELD_USER";
 inline constexpr std::string_view kSessionField = "TARNWELD_SESSION";

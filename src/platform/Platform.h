@@ -2,6 +2,7 @@
 
 #include "platform/DriveSystem.h"
 #include "platform/MemorySource.h"
+#include "platform/ProcessDetails.h"
 #include "platform/ProcessSource.h"
 #include "platform/Processor.h"
 #include "platform/Scheduler.h"
@@ -17,6 +18,7 @@ struct Platform {
     Processor& processor;
     MemorySource& memory;
     DriveSystem& drives;
+    ProcessDetailSource& details;
 };
 
 }  // namespace tarnweld::platform

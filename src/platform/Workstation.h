@@ -9,9 +9,11 @@ struct UtcTimeOfDay {
     int hour = 0;
     int minute = 0;
     int second = 0;
+    // The same reading as whole seconds since 1970 UTC, leap seconds left out.
+    std::int64_t sinceEpoch = 0;
 };
 
-// Tick count, wall clock and identity of the machine, as the log lines need them.
+// Tick count, wall clock and identity of the machine and its boot, as the log lines need them.
 class Workstation {
 public:
     virtual ~Workstation() = default;
@@ -21,6 +23,9 @@ public:
     virtual UtcTimeOfDay GetSystemTime() = 0;
     // "COMPUTERNAME" when set, else the host name.
     virtual std::string ComputerName() = 0;
+    // The boot the computer is in, the same for every program of one boot; empty where it
+    // cannot be told.
+    virtual std::string BootId() = 0;
 };
 
 }  // namespace tarnweld::platform

@@ -46,7 +46,7 @@ struct Entry {
     std::optional<std::int64_t>
         processStart;              // microseconds since 1970 UTC, as the system keeps it
     std::uint64_t runSeconds = 0;  // stop and unwatched: first to last sighting
-    // Start: the owner, where the monitor could read it.
+    // The owner, where the monitor could read it (on starts; later monitors on stops too).
     NameId user = kNoName;                 // Linux's user name, Windows' DOMAIN\user
     std::optional<std::uint32_t> uid;      // Linux
     std::optional<std::uint32_t> session;  // Windows

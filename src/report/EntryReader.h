@@ -35,8 +35,9 @@ struct ReadCounts {
 };
 
 // A store of the monitor's entries (the journal, Windows' exported events, a database): hands
-// over each usable entry, in the store's order, which is by time within each monitor's run.
-// The session builder takes entries of different monitors interleaved in any order.
+// over each usable entry in time order, as the store took them in (entries of one monitor in
+// the order it wrote them). The session builder relies on that order only between monitors
+// that see one process (a stop must not come before another monitor's earlier start of it).
 class EntryReader {
 public:
     using EntrySink = std::function<void(const Entry&)>;

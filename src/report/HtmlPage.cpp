@@ -36,6 +36,7 @@ svg text { font: 12px sans-serif; fill: #1d2430; }
 svg .grid { stroke: #dde2ea; }
 svg rect.session { fill: #3b7dd8; }
 svg rect.session.open { fill: url(#open); stroke: #c2410c; stroke-width: 1; }
+svg rect.session.unknown { fill: #9aa9bd; }
 svg .legend-open { fill: url(#open); stroke: #c2410c; }
 )";
 
@@ -201,11 +202,24 @@ private:
             std::to_string(session.pid) + "): " + report.zone.DateTimeText(session.start) + ", " +
             HoursText(session.end - session.start) +
             (session.ending == SessionEnd::Stop ? "" : ", " + SessionEndName(session.ending));
-        return std::string("<rect class=\"session") + (session.IsOpen() ? " open" : "") +
-               "\" x=\"" + std::to_string(x) + "\" y=\"" +
+        return std::string("<rect class=\"session") + BarClass(session.ending) + "\" x=\"" +
+               std::to_string(x) + "\" y=\"" +
                std::to_string(RowTop(row) + (kRowHeight - kBarHeight) / 2) + "\" width=\"" +
                std::to_string(width) + "\" height=\"" + std::to_string(kBarHeight) + "\"><title>" +
                Html(title) + "</title></rect>\n";
+    }
+
+    static const char* BarClass(SessionEnd ending) {
+        switch (ending) {
+            case SessionEnd::Open:
+                return " open";
+            case SessionEnd::Unknown:
+                return " unknown";
+            case SessionEnd::Stop:
+            case SessionEnd::Unwatched:
+                break;
+        }
+        return "";
     }
 
     const ReportData& report;
@@ -227,7 +241,9 @@ std::string HtmlPage(const ReportData& report) {
                               : std::string("Everything read, ");
     html += "up to " + Html(report.zone.DateTimeText(report.window.until));
     html += report.zone.IsLocal() ? " (local time)" : " (UTC)";
-    html += ". Hatched bars are sessions still open at the end.</p>\n";
+    html +=
+        ". Hatched bars are sessions still open at the end; grey ones end where their "
+        "monitor was last heard of.</p>\n";
     html += HtmlTable(report, CellTable::Figures, "figures");
     if (report.listUnused) {
         html += "<h2>Watched but not used</h2>\n";

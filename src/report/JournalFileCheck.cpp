@@ -1,6 +1,7 @@
 #include "report/JournalFileCheck.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,20 +15,42 @@
 
 #include <systemd/sd-journal.h>
 
+#include "report/SipHash.h"
+
 namespace tarnweld::report {
 namespace {
 
-// The header of a journal file, as the journal's file format lays it out (all little-endian).
+// The header of a journal file and its objects, as the journal's file format lays them out
+// (all little-endian, objects aligned to 8 bytes).
 constexpr std::string_view kSignature = "LPKSHHRH";
+constexpr std::size_t kIncompatibleFlagsOffset = 12;
+constexpr std::size_t kFileIdOffset = 24;
 constexpr std::size_t kHeaderSizeOffset = 88;
 constexpr std::size_t kArenaSizeOffset = 96;
+constexpr std::size_t kTailObjectOffset = 136;
 constexpr std::size_t kEntryCountOffset = 152;
 constexpr std::size_t kHeaderBytes = 160;
+constexpr std::uint32_t kKeyedHash = 1U << 2;
+constexpr std::uint32_t kCompact = 1U << 4;
+constexpr std::size_t kObjectHeaderBytes = 16;
+constexpr std::uint8_t kCompressedObject = 0x07;
+// Where an entry's items begin: after its seqnum, times, boot and xor hash.
+constexpr std::uint64_t kEntryItems = 64;
 
-std::uint64_t Little64(const std::array<unsigned char, kHeaderBytes>& header, std::size_t at) {
+enum ObjectType : std::uint8_t {
+    kData = 1,
+    kField,
+    kEntry,
+    kDataHashTable,
+    kFieldHashTable,
+    kEntryArray,
+    kTag
+};
+
+std::uint64_t Little(const unsigned char* bytes, std::size_t count) {
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        value |= std::uint64_t{header[at + i]} << (8 * i);
+    for (std::size_t i = 0; i < count; ++i) {
+        value |= std::uint64_t{bytes[i]} << (8 * i);
     }
     return value;
 }
@@ -53,27 +76,187 @@ private:
     int fd;
 };
 
-struct Header {
-    std::uint64_t fileBytes = 0;
-    std::uint64_t statedBytes = 0;
-    std::uint64_t entries = 0;
+class Mapping {
+public:
+    Mapping(int fd, std::size_t length)
+        : size(length),
+          bytes(length == 0 ? MAP_FAILED : mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0)) {}
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping() {
+        if (bytes != MAP_FAILED) {
+            munmap(bytes, size);
+        }
+    }
+    bool Mapped() const { return bytes != MAP_FAILED; }
+    const unsigned char* At(std::uint64_t offset) const {
+        return static_cast<const unsigned char*>(bytes) + offset;
+    }
+    std::uint64_t Size() const { return size; }
+
+private:
+    std::size_t size;
+    void* bytes;
 };
 
-std::optional<JournalFileFault> ReadHeader(const std::string& path, Header& header) {
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    struct stat status {};
-    if (file.Get() < 0 || fstat(file.Get(), &status) != 0) {
+std::string At(std::uint64_t offset, const std::string& what) {
+    return "damaged at byte " + std::to_string(offset) + ": " + what;
+}
+
+// Walks every object from the header to the last one the header names: each of a known kind
+// and size, each field's hash that of its bytes (where the file's hashes are keyed and the
+// field is not compressed), and every entry's and hash table's reference an object's start.
+class ObjectWalk {
+public:
+    explicit ObjectWalk(const Mapping& mapped) : file(mapped) {}
+
+    std::optional<std::string> Check(std::uint64_t& entries) {
+        const unsigned char* header = file.At(0);
+        const auto flags = static_cast<std::uint32_t>(Little(header + kIncompatibleFlagsOffset, 4));
+        keyed = (flags & kKeyedHash) != 0;
+        compact = (flags & kCompact) != 0;
+        std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
+        const std::uint64_t tail = Little(header + kTailObjectOffset, 8);
+        std::uint64_t offset = Little(header + kHeaderSizeOffset, 8);
+        while (tail != 0) {
+            if (auto fault = Object(offset)) {
+                return fault;
+            }
+            entries += file.At(offset)[0] == kEntry ? 1U : 0U;
+            if (offset == tail) {
+                break;
+            }
+            offset += (Little(file.At(offset) + 8, 8) + 7) / 8 * 8;
+            if (offset > tail) {
+                return At(tail, "the last object is not where the header says");
+            }
+        }
+        for (const auto& [reference, from] : references) {
+            if (!std::binary_search(starts.begin(), starts.end(), reference)) {
+                return At(from, "it refers to byte " + std::to_string(reference) +
+                                    ", where no object begins");
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::string> Object(std::uint64_t offset) {
+        if (offset % 8 != 0 || offset + kObjectHeaderBytes > file.Size()) {
+            return At(offset, "an object beyond the file's end");
+        }
+        const unsigned char* object = file.At(offset);
+        const std::uint64_t size = Little(object + 8, 8);
+        if (object[0] < kData || object[0] > kTag || size < kObjectHeaderBytes ||
+            size > file.Size() - offset) {
+            return At(offset, "an object of no known kind or size");
+        }
+        starts.push_back(offset);
+        switch (object[0]) {
+            case kData:
+                // Its next in the hash chain, next of its field, first entry, entry array.
+                Items(offset, std::min<std::uint64_t>(size, 56), 24, 8, 8);
+                if (compact && size >= 72) {
+                    Items(offset, 68, 64, 4, 4);
+                }
+                return Hashed(offset, object, size, compact ? 72 : 64);
+            case kField:
+                // Its next in the hash chain and its first value.
+                Items(offset, std::min<std::uint64_t>(size, 40), 24, 8, 8);
+                return Hashed(offset, object, size, 40);
+            case kEntryArray:
+                // Its next array, and its items (those unused are zero).
+                Items(offset, std::min<std::uint64_t>(size, 24), 16, 8, 8);
+                Items(offset, size, 24, compact ? 4 : 8, compact ? 4 : 8);
+                break;
+            case kEntry:
+                // Entries are written in the order of their sequence numbers.
+                if (const std::uint64_t seqnum = Little(object + 16, 8); seqnum <= lastSeqnum) {
+                    return At(offset, "an entry out of sequence");
+                } else {
+                    lastSeqnum = seqnum;
+                }
+                Items(offset, size, kEntryItems, compact ? 4 : 16, compact ? 4 : 8);
+                break;
+            case kDataHashTable:
+            case kFieldHashTable:
+                Items(offset, size, kObjectHeaderBytes, 8, 8);  // head and tail of each chain
+                break;
+            default:
+                break;
+        }
+        return std::nullopt;
+    }
+
+    // A field or value: its bytes after the header of its kind, and their hash.
+    std::optional<std::string> Hashed(std::uint64_t offset, const unsigned char* object,
+                                      std::uint64_t size, std::uint64_t payload) {
+        if (size < payload) {
+            return At(offset, "a field too short for its header");
+        }
+        if (!keyed || (object[1] & kCompressedObject) != 0) {
+            return std::nullopt;
+        }
+        const std::string_view bytes(reinterpret_cast<const char*>(object + payload),
+                                     size - payload);
+        if (SipHash24(bytes, key) != Little(object + kObjectHeaderBytes, 8)) {
+            return At(offset, "a field whose bytes do not match its hash");
+        }
+        return std::nullopt;
+    }
+
+    // The object offsets an object refers to: items of a given width from a given start,
+    // each beginning with an offset of the given width; zero refers to nothing.
+    void Items(std::uint64_t offset, std::uint64_t size, std::uint64_t first, std::uint64_t width,
+               std::size_t offsetBytes) {
+        for (std::uint64_t at = first; at + width <= size; at += width) {
+            if (const std::uint64_t reference = Little(file.At(offset + at), offsetBytes)) {
+                references.emplace_back(reference, offset);
+            }
+        }
+    }
+
+    const Mapping& file;
+    bool keyed = false;
+    bool compact = false;
+    std::array<std::uint8_t, 16> key{};
+    std::uint64_t lastSeqnum = 0;
+    std::vector<std::uint64_t> starts;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> references;  // to, from
+};
+
+// The journal's library reads every entry of the file.
+std::optional<JournalFileFault> ReadsWhole(const std::string& path) {
+    sd_journal* journal = nullptr;
+    const char* paths[] = {path.c_str(), nullptr};
+    if (const int result = sd_journal_open_files(&journal, paths, 0); result < 0) {
+        return JournalFileFault{std::strerror(-result), false};
+    }
+    int next = 0;
+    while ((next = sd_journal_next(journal)) > 0) {
+    }
+    sd_journal_close(journal);
+    if (next < 0) {
+        return JournalFileFault{std::string("damaged: ") + std::strerror(-next), true};
+    }
+    return std::nullopt;
+}
+
+std::optional<JournalFileFault> CheckObjects(int fd, std::uint64_t fileBytes,
+                                             std::uint64_t headerEntries) {
+    const Mapping mapped(fd, static_cast<std::size_t>(fileBytes));
+    if (!mapped.Mapped()) {
         return JournalFileFault{std::strerror(errno), false};
     }
-    std::array<unsigned char, kHeaderBytes> bytes{};
-    if (!S_ISREG(status.st_mode) ||
-        pread(file.Get(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
-        !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
-        return JournalFileFault{"not a journal file", false};
+    std::uint64_t entries = 0;
+    if (auto fault = ObjectWalk(mapped).Check(entries)) {
+        return JournalFileFault{*fault, true};
     }
-    header.fileBytes = static_cast<std::uint64_t>(status.st_size);
-    header.statedBytes = Little64(bytes, kHeaderSizeOffset) + Little64(bytes, kArenaSizeOffset);
-    header.entries = Little64(bytes, kEntryCountOffset);
+    if (entries < headerEntries) {
+        return JournalFileFault{"damaged: " + std::to_string(entries) + " of " +
+                                    std::to_string(headerEntries) + " entries are there",
+                                true};
+    }
     return std::nullopt;
 }
 
@@ -107,36 +290,30 @@ std::optional<std::vector<std::string>> JournalFilesIn(const std::string& direct
 }
 
 std::optional<JournalFileFault> CheckJournalFile(const std::string& path) {
-    Header header;
-    if (auto fault = ReadHeader(path, header)) {
-        return fault;
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (file.Get() < 0 || fstat(file.Get(), &status) != 0) {
+        return JournalFileFault{std::strerror(errno), false};
     }
-    if (header.fileBytes < header.statedBytes) {
-        return JournalFileFault{"cut short: " + std::to_string(header.fileBytes) + " of " +
-                                    std::to_string(header.statedBytes) + " bytes",
+    std::array<unsigned char, kHeaderBytes> header{};
+    if (!S_ISREG(status.st_mode) ||
+        pread(file.Get(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
+        !std::equal(kSignature.begin(), kSignature.end(), header.begin())) {
+        return JournalFileFault{"not a journal file", false};
+    }
+    const auto fileBytes = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t statedBytes =
+        Little(header.data() + kHeaderSizeOffset, 8) + Little(header.data() + kArenaSizeOffset, 8);
+    if (fileBytes < statedBytes) {
+        return JournalFileFault{"cut short: " + std::to_string(fileBytes) + " of " +
+                                    std::to_string(statedBytes) + " bytes",
                                 true};
     }
-    sd_journal* journal = nullptr;
-    const char* paths[] = {path.c_str(), nullptr};
-    if (const int result = sd_journal_open_files(&journal, paths, 0); result < 0) {
-        return JournalFileFault{std::strerror(-result), false};
+    if (auto fault =
+            CheckObjects(file.Get(), fileBytes, Little(header.data() + kEntryCountOffset, 8))) {
+        return fault;
     }
-    std::uint64_t read = 0;
-    int next = 0;
-    while ((next = sd_journal_next(journal)) > 0) {
-        ++read;
-    }
-    sd_journal_close(journal);
-    // A file still being written may have grown since its header was read, never shrunk.
-    if (next < 0 || read < header.entries) {
-        std::string reason = "damaged: " + std::to_string(read) + " of " +
-                             std::to_string(header.entries) + " entries could be read";
-        if (next < 0) {
-            reason += std::string(" (") + std::strerror(-next) + ")";
-        }
-        return JournalFileFault{reason, true};
-    }
-    return std::nullopt;
+    return ReadsWhole(path);
 }
 
 }  // namespace tarnweld::report

@@ -134,20 +134,18 @@ bool TakeInstance(const EntryText& text, ReportNames& names, Entry& entry) {
         }
         entry.runSeconds = static_cast<std::uint64_t>(*run);
     }
-    if (entry.kind == EntryKind::Start) {
-        if (const auto user = text.Value(kUser); user && !user->empty()) {
-            entry.user = names.users.Intern(*user);
-        }
-        std::uint32_t number = 0;
-        if (!TakeOptional(text, kUid, ParseNumber32, number)) {
-            return false;
-        }
-        entry.uid = text.Has(kUid) ? std::optional(number) : std::nullopt;
-        if (!TakeOptional(text, kSession, ParseNumber32, number)) {
-            return false;
-        }
-        entry.session = text.Has(kSession) ? std::optional(number) : std::nullopt;
+    if (const auto user = text.Value(kUser); user && !user->empty()) {
+        entry.user = names.users.Intern(*user);
     }
+    std::uint32_t number = 0;
+    if (!TakeOptional(text, kUid, ParseNumber32, number)) {
+        return false;
+    }
+    entry.uid = text.Has(kUid) ? std::optional(number) : std::nullopt;
+    if (!TakeOptional(text, kSession, ParseNumber32, number)) {
+        return false;
+    }
+    entry.session = text.Has(kSession) ? std::optional(number) : std::nullopt;
     return true;
 }
 

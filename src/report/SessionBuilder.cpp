@@ -99,6 +99,10 @@ void SessionBuilder::Add(const Entry& entry) {
         case EntryKind::Checkpoint:
             break;
     }
+    Monitor& writer = monitors[monitor];
+    writer.heardAfterWatch =
+        writer.heardAfterWatch || (entry.kind != EntryKind::Watch && writer.watchedSince &&
+                                   entry.time >= *writer.watchedSince);
     if (instances.size() >= pruneAt) {
         ForgetOldStops(entry.time);
     }
@@ -179,6 +183,7 @@ SessionBuilder::Instance& SessionBuilder::Unseen(MonitorIndex monitor, const Key
     Instance& instance = instances[key];
     instance = Instance{};
     instance.program = entry.program;
+    instance.user = entry.user;
     instance.start = entry.time - static_cast<Seconds>(entry.runSeconds);
     instance.lastSeen = instance.start;
     instance.seenBy.push_back(monitor);
@@ -201,6 +206,7 @@ void SessionBuilder::Stop(MonitorIndex monitor, const Key& key, const Entry& ent
         return;
     }
     const Seconds end = LastSighting(instance, monitor, entry);
+    instance.user = instance.user == kNoName ? entry.user : instance.user;
     instance.stoppedAt = std::max(instance.stoppedAt.value_or(end), end);
     instance.stopOrigin = entry.origin;
     Leave(instance, monitor);
@@ -229,6 +235,7 @@ void SessionBuilder::Unwatched(MonitorIndex monitor, const Key& key, const Entry
     }
     Instance& instance = found != instances.end() ? found->second : Unseen(monitor, key, entry);
     instance.lastSeen = std::max(instance.lastSeen, LastSighting(instance, monitor, entry));
+    instance.user = instance.user == kNoName ? entry.user : instance.user;
     Leave(instance, monitor);
     if (instance.watchers.empty() && instance.stoppedAt) {
         Close(key, instance);
@@ -277,7 +284,7 @@ bool SessionBuilder::BootedAgain(const Monitor& monitor) const {
         return false;
     }
     return std::any_of(found->second.begin(), found->second.end(), [&](const BootSpan& span) {
-        return span.boot != monitor.boot && span.first > monitor.last;
+        return span.boot != monitor.boot && span.first >= monitor.last;
     });
 }
 
@@ -290,6 +297,14 @@ bool SessionBuilder::StillWatches(const Monitor& monitor) const {
     const Seconds allowance = static_cast<Seconds>(events::kCheckpointSeconds) +
                               static_cast<Seconds>(monitor.intervalMs / 1000) + kDeliverySlack;
     return monitor.legacy || window.now - monitor.last <= allowance;
+}
+
+// Whether a monitor has surely made its first refresh since it began watching: it wrote
+// something after its watch entry, or a refresh interval and a minute have passed since.
+bool SessionBuilder::HasLooked(const Monitor& monitor) const {
+    return monitor.heardAfterWatch ||
+           window.now - *monitor.watchedSince >
+               static_cast<Seconds>(monitor.intervalMs / 1000) + kDeliverySlack;
 }
 
 bool SessionBuilder::WatchesProgram(const Monitor& monitor, NameId program) const {
@@ -335,7 +350,8 @@ std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& in
         const bool saw = std::find(instance.seenBy.begin(), instance.seenBy.end(), other) !=
                          instance.seenBy.end();
         if (!saw && monitor.boot == key.boot && monitor.watchedSince &&
-            *monitor.watchedSince > instance.start && WatchesProgram(monitor, instance.program)) {
+            *monitor.watchedSince >= instance.start && HasLooked(monitor) &&
+            WatchesProgram(monitor, instance.program)) {
             gone = std::min(gone.value_or(*monitor.watchedSince), *monitor.watchedSince);
         }
     }

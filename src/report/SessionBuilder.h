@@ -34,9 +34,9 @@ struct LastUse {
 // started again while it runs continues it. A stop ends the session at once; every other end
 // is decided in Finish, when all the monitors' entries are known: where watching ended, where
 // a monitor vanished (at the last moment it was heard of), or open when a monitor still
-// watches. Entries of different monitors may come in any order; those of one monitor come in
-// its own order. Memory grows with the instances not yet stopped, the monitors, and the
-// instances stopped in the last hour of entries, where another monitor's stop may still come.
+// watches. Entries come in time order (see EntryReader). Memory grows with the instances not yet
+// stopped, the monitors, and the instances stopped in the last hour of entries, where another
+// monitor's stop may still come.
 class SessionBuilder {
 public:
     using Sink = std::function<void(const Session&)>;
@@ -75,6 +75,7 @@ private:
         Seconds last = 0;
         bool ended = false;
         std::optional<Seconds> watchedSince;
+        bool heardAfterWatch = false;
         std::uint32_t intervalMs = 0;
         std::vector<NameId> watched;
         std::vector<std::string> watchedKeys;  // case-folded
@@ -117,6 +118,7 @@ private:
     void ForgetOldStops(Seconds now);
     bool BootedAgain(const Monitor& monitor) const;
     bool StillWatches(const Monitor& monitor) const;
+    bool HasLooked(const Monitor& monitor) const;
     bool WatchesProgram(const Monitor& monitor, NameId program) const;
     void Close(const Key& key, Instance& instance);
     static void Leave(Instance& instance, MonitorIndex monitor);

@@ -1,16 +1,25 @@
 #include "shell/LogLine.h"
 
 #include <cstdio>
+#include <string>
 
 #include "text/EscapedText.h"
 
 namespace tarnweld {
 
-std::string FormatDuration(std::uint32_t seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2u:%.2u:%.2u", seconds / 3600, seconds % 3600 / 60,
-                  seconds % 60);
-    return text;
+namespace {
+
+// At least two digits.
+std::string TwoDigits(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    return digits.size() < 2 ? '0' + digits : digits;
+}
+
+}  // namespace
+
+std::string FormatDuration(std::uint64_t seconds) {
+    return TwoDigits(seconds / 3600) + ':' + TwoDigits(seconds % 3600 / 60) + ':' +
+           TwoDigits(seconds % 60);
 }
 
 std::string FormatLogLine(const platform::UtcTimeOfDay& time, std::string_view computerName,

@@ -9,7 +9,7 @@
 namespace tarnweld {
 
 // Hours (not limited to two digits), minutes and seconds.
-std::string FormatDuration(std::uint32_t seconds);
+std::string FormatDuration(std::uint64_t seconds);
 
 // One start or stop line: time, computer, "name (pid)", run time, idle gap. The names are
 // escaped, so that neither can split the line, shift a column or spoof what it says.

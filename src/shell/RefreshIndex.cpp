@@ -67,7 +67,7 @@ RefreshIndex::NameGroup& RefreshIndex::GroupOf(std::string_view name) {
     return found->second;
 }
 
-std::uint32_t RefreshIndex::LatestSighting(std::string_view name) {
+std::uint64_t RefreshIndex::LatestSighting(std::string_view name) {
     const auto found = groups.find(name);
     if (found == groups.end()) {
         return 0;
@@ -83,7 +83,7 @@ std::uint32_t RefreshIndex::LatestSighting(std::string_view name) {
     return group.latest;
 }
 
-void RefreshIndex::Sighted(WatchedProcess& record, std::uint32_t now) {
+void RefreshIndex::Sighted(WatchedProcess& record, std::uint64_t now) {
     NameGroup& group = GroupOf(record.name);
     // Only a wrapped tick count can lower the latest sighting; then it is counted afresh.
     if (group.latestKnown && record.lastSeenTick == group.latest && now < group.latest) {

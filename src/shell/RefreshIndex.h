@@ -31,9 +31,9 @@ public:
     bool IsRunning(const WatchedProcess& record) const;
     WatchedProcess* FindTracked(std::string_view name, std::uint32_t pid) const;
     // The largest last sighting among instances of exactly this name; 0 when there is none.
-    std::uint32_t LatestSighting(std::string_view name);
+    std::uint64_t LatestSighting(std::string_view name);
 
-    void Sighted(WatchedProcess& record, std::uint32_t now);
+    void Sighted(WatchedProcess& record, std::uint64_t now);
     void Tracked(WatchedProcess& record);
     // Before the record goes.
     void Untracked(const WatchedProcess& record);
@@ -56,7 +56,7 @@ private:
     // Instances of one exact name, with their latest sighting kept while it can be.
     struct NameGroup {
         std::vector<const WatchedProcess*> records;
-        std::uint32_t latest = 0;
+        std::uint64_t latest = 0;
         bool latestKnown = true;
     };
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/MonitorId.h"
 #include "shell/RefreshInterval.h"
 #include "shell/WatchDlgTemplate.h"
 
@@ -11,7 +12,6 @@ namespace tarnweld {
 
 namespace {
 
-constexpr unsigned kRefreshTimer = 1;
 constexpr std::string_view kSpinnerCycle = "|/-\\";
 
 }  // namespace
@@ -23,7 +23,9 @@ CWatchDlg::CWatchDlg(ui::Backend& shownBy, platform::Platform& system,
       arguments(std::move(commandLine)),
       cpuInfo(system.processor, system.scheduler, true, false),
       memoryInfo(system.memory),
-      driveList(system.drives, DriveKindFixed | DriveKindNetwork) {}
+      driveList(system.drives, DriveKindFixed | DriveKindNetwork),
+      ticks(system.workstation),
+      monitorId(NewMonitorId()) {}
 
 void CWatchDlg::DoDataExchange() {
     DDX_Control(kIdSpinnerPane, spinnerPane);
@@ -41,10 +43,16 @@ bool CWatchDlg::OnInitDialog() {
     SetWindowText(GetWindowText() + " Refresh " + std::to_string(interval) + " ms");
     spinnerPane.SetWindowText("|");
     logPane.LimitLines(kLogLineLimit);
+    RecordWatch(interval);
+    SetTimer(kCheckpointTimer, events::kCheckpointSeconds * 1000);
     return true;
 }
 
-void CWatchDlg::OnTimer(unsigned /*id*/) {
+void CWatchDlg::OnTimer(unsigned id) {
+    if (id == kCheckpointTimer) {
+        RecordEvent(CheckpointFields);
+        return;
+    }
     AdvanceSpinner();
     TrackWatchedPrograms();
     UpdateCpuMemoryLine();
@@ -54,6 +62,51 @@ void CWatchDlg::OnTimer(unsigned /*id*/) {
 void CWatchDlg::OnClose() {
     KillTimer(kRefreshTimer);
     CDialog::OnClose();
+}
+
+// Enter, Escape, the close box and every request that stands for it end the dialog here.
+void CWatchDlg::OnOK() {
+    RecordEndOfWatching();
+    CDialog::OnOK();
+}
+
+void CWatchDlg::OnCancel() {
+    RecordEndOfWatching();
+    CDialog::OnCancel();
+}
+
+EventSource CWatchDlg::SourceAt(const std::string& computerName,
+                                const platform::UtcTimeOfDay& time) const {
+    return {computerName, monitorId, bootId, time.sinceEpoch};
+}
+
+void CWatchDlg::RecordEvent(ui::TextFields (*fieldsOf)(const EventSource&)) {
+    const std::string computerName = platform.workstation.ComputerName();
+    logPane.RecordEvent(fieldsOf(SourceAt(computerName, platform.workstation.GetSystemTime())));
+}
+
+void CWatchDlg::RecordWatch(int interval) {
+    bootId = platform.workstation.BootId();
+    const std::string computerName = platform.workstation.ComputerName();
+    logPane.RecordEvent(WatchFields(SourceAt(computerName, platform.workstation.GetSystemTime()),
+                                    interval, TARNWELD_VERSION, WatchedNames()));
+}
+
+// Each instance still tracked ran at least until it was last seen; then the monitor ends.
+void CWatchDlg::RecordEndOfWatching() {
+    if (ended) {
+        return;
+    }
+    ended = true;
+    KillTimer(kCheckpointTimer);
+    const std::string computerName = platform.workstation.ComputerName();
+    const EventSource source = SourceAt(computerName, platform.workstation.GetSystemTime());
+    for (const WatchedProcess* record = watchedList.First(); record != nullptr;
+         record = watchedList.NextAfter(record)) {
+        logPane.RecordEvent(UnwatchedFields(source, *record,
+                                            (record->lastSeenTick - record->firstSeenTick) / 1000));
+    }
+    logPane.RecordEvent(EndFields(source));
 }
 
 void CWatchDlg::AdvanceSpinner() {

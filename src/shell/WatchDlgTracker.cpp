@@ -12,7 +12,7 @@ std::span<const std::string> CWatchDlg::WatchedNames() const {
 }
 
 void CWatchDlg::TrackWatchedPrograms() {
-    const std::uint32_t now = platform.workstation.GetTickCount();
+    const std::uint64_t now = ticks.Now();
     if (WatchedNames().empty()) {
         return;
     }
@@ -46,36 +46,37 @@ void CWatchDlg::TrackWatchedPrograms() {
     }
 }
 
-void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, std::uint32_t now,
+void CWatchDlg::TrackInstance(RefreshIndex& index, const ProcessEntry& entry, std::uint64_t now,
                               const platform::UtcTimeOfDay& time) {
     if (WatchedProcess* known = index.FindTracked(entry.name, entry.pid)) {
         index.Sighted(*known, now);
         return;
     }
-    std::uint32_t reference = index.LatestSighting(entry.name);
+    std::uint64_t reference = index.LatestSighting(entry.name);
     if (reference == 0) {
         reference = idleSinceTick;
     }
-    WatchedProcess& record = *watchedList.Append(
-        std::make_unique<WatchedProcess>(WatchedProcess{entry.name, entry.pid, now, now}));
+    // The details of a new instance only: they stay what they were for as long as it runs.
+    WatchedProcess& record = *watchedList.Append(std::make_unique<WatchedProcess>(
+        WatchedProcess{entry.name, entry.pid, now, now, platform.details.Details(entry.pid)}));
     index.Tracked(record);
-    const std::uint32_t idleGap = reference != 0 ? (now - reference) / 1000 : 0;
+    const std::uint64_t idleGap = reference != 0 ? (now - reference) / 1000 : 0;
     const std::string computerName = platform.workstation.ComputerName();
     AppendLog(FormatLogLine(time, computerName, record.name, entry.pid, FormatDuration(0),
                             FormatDuration(idleGap)),
-              StartFields(computerName, record.name, entry.pid, idleGap));
+              StartFields(SourceAt(computerName, time), record, idleGap));
 }
 
-void CWatchDlg::ScanForStoppedPrograms(RefreshIndex& index, std::uint32_t now,
+void CWatchDlg::ScanForStoppedPrograms(RefreshIndex& index, std::uint64_t now,
                                        const platform::UtcTimeOfDay& time) {
     for (WatchedProcess* record = watchedList.First(); record != nullptr;) {
         WatchedProcess* const next = watchedList.NextAfter(record);
         if (!index.IsRunning(*record)) {
-            const std::uint32_t runTime = (record->lastSeenTick - record->firstSeenTick) / 1000;
+            const std::uint64_t runTime = (record->lastSeenTick - record->firstSeenTick) / 1000;
             const std::string computerName = platform.workstation.ComputerName();
             AppendLog(FormatLogLine(time, computerName, record->name, record->pid,
                                     FormatDuration(runTime), FormatDuration(0)),
-                      StopFields(computerName, record->name, record->pid, runTime));
+                      StopFields(SourceAt(computerName, time), *record, runTime));
             index.Untracked(*record);
             watchedList.Remove(record);
             idleSinceTick = watchedList.Count() == 0 ? now : 0;

@@ -43,6 +43,9 @@ public:
     virtual void AppendWithFields(std::string_view text, const TextFields& /*fields*/) {
         AppendText(text);
     }
+    // An event that has no line of its own: a pane that keeps fields keeps them; on the others
+    // it shows nothing.
+    virtual void RecordEvent(const TextFields& /*fields*/) {}
     // Keeps at most this many of the newest lines; 0 keeps every line.
     virtual void LimitLines(std::size_t lines) = 0;
     virtual std::size_t GetTextLength() const = 0;

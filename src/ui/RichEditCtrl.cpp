@@ -24,6 +24,12 @@ void CRichEditCtrl::AppendText(std::string_view text, const TextFields& fields) 
     }
 }
 
+void CRichEditCtrl::RecordEvent(const TextFields& fields) {
+    if (pane) {
+        pane->RecordEvent(fields);
+    }
+}
+
 void CRichEditCtrl::LimitLines(std::size_t lines) {
     if (pane) {
         pane->LimitLines(lines);

@@ -18,6 +18,7 @@ public:
     void SetWindowText(std::string_view text);
     void AppendText(std::string_view text);
     void AppendText(std::string_view text, const TextFields& fields);
+    void RecordEvent(const TextFields& fields);
     void LimitLines(std::size_t lines);
     std::size_t GetTextLength() const;
     int LineFromChar(std::size_t index) const;

@@ -2,6 +2,7 @@
 
 #include "fakes/FakeDriveSystem.h"
 #include "fakes/FakeMemorySource.h"
+#include "fakes/FakeProcessDetails.h"
 #include "fakes/FakeProcessSource.h"
 #include "fakes/FakeProcessor.h"
 #include "fakes/FakeScheduler.h"
@@ -22,7 +23,9 @@ struct FakePlatform {
     FakeProcessor processor;
     FakeMemorySource memory;
     FakeDriveSystem drives;
-    platform::Platform platform{processes, workstation, scheduler, processor, memory, drives};
+    FakeProcessDetails details;
+    platform::Platform platform{processes, workstation, scheduler, processor,
+                                memory,    drives,      details};
 };
 
 }  // namespace tarnweld::fakes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/FakeProcessDetails.h"
 #include "fakes/FakeProcessor.h"
 #include "fakes/FakeScheduler.h"
 #include "fakes/FakeWorkstation.h"
@@ -12,9 +13,10 @@ namespace tarnweld::testing {
 struct FaultFakes {
     FaultFakes(platform::ProcessSource& processes, platform::MemorySource& memory,
                platform::DriveSystem& drives)
-        : platform{processes, workstation, scheduler, processor, memory, drives} {}
+        : platform{processes, workstation, scheduler, processor, memory, drives, details} {}
 
     fakes::FakeWorkstation workstation;
+    fakes::FakeProcessDetails details;
     fakes::FakeScheduler scheduler;
     fakes::FakeProcessor processor;
     platform::Platform platform;

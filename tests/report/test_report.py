@@ -5,6 +5,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -223,6 +224,155 @@ class Report(unittest.TestCase):
         self.assertEqual([title.split(":")[0] for is_open, title in bars if is_open],
                          ["WS2 &lt;b&gt;browser&lt;/b&gt; (12)"])
         self.assertNotIn("<b>", dom)
+
+    def test_event_time_over_the_journals(self):
+        """An old monitor's entry without a time of its own counts at the sender's time where
+        the journal kept it, not at when the journal took it in."""
+        late = entry("2026-03-01 10:00:16", "start", "WS1", "editor", 10,
+                     fields={"_SOURCE_REALTIME_TIMESTAMP": jf.seconds("2026-03-01 10:00:07")
+                             * 1000000})
+        stop = entry("2026-03-01 11:00:00", "stop", "WS1", "editor", 10, 3593)
+        document = json.loads(self.report([self.journal([late, stop])], "--json",
+                                          "--sessions").stdout)
+        self.assertEqual(document["sessions"][0]["start"], "2026-03-01T10:00:07Z")
+        self.assertEqual(document["sessions"][0]["stop"], "2026-03-01T11:00:00Z")
+
+    def test_a_stop_is_trusted_over_its_run_time(self):
+        entries = [entry("2026-03-01 10:00:00", "start", "WS1", "editor", 10),
+                   entry("2026-03-01 10:10:00", "stop", "WS1", "editor", 10, 7200)]
+        document = json.loads(self.report([self.journal(entries)], "--json",
+                                          "--sessions").stdout)
+        self.assertEqual(document["sessions"][0]["stop"], "2026-03-01T10:10:00Z")
+
+    def test_a_field_given_twice_is_unusable(self):
+        twice = entry("2026-03-01 10:00:00", "start", "WS1", "editor", 10)
+        twice = twice[:-1] + jf.field("TARNWELD_PROGRAM", "other") + b"\n"
+        document = json.loads(self.report([self.journal([twice])], "--json").stdout)
+        self.assertEqual(document["unusableEntries"], 1)
+        self.assertEqual(document["total"]["sessions"], 0)
+
+    def test_whom_the_report_trusts(self):
+        """Only what a monitor sent counts; the options widen and narrow that."""
+        entries = [
+            entry("2026-03-01 10:00:00", "stop", "WS1", "editor", 1, 60),
+            entry("2026-03-01 10:00:00", "stop", "WS1", "editor", 2, 60,
+                  fields={"_EXE": "/usr/bin/logger", "_UID": 1001}),
+            entry("2026-03-01 10:00:00", "stop", "WS1", "editor", 3, 60,
+                  fields={"_TRANSPORT": "stdout"}),
+            entry("2026-03-01 10:00:00", "stop", "WS1", "editor", 4, 60, drop=["_EXE"]),
+            entry("2026-03-01 10:00:00", "stop", "WS1", "editor", 5, 60,
+                  fields={"_EXE": "/home/mallory/tarnweld", "_UID": 1001})]
+        path = self.journal(entries)
+        cases = [
+            ([], [1], {"sent by /usr/bin/logger": 1, "not sent through the journal's own "
+                       "protocol": 1, "sent by a program the journal did not name": 1,
+                       "sent by /home/mallory/tarnweld": 1}),
+            (["--trust-program", "/home/mallory/tarnweld"], [5], None),
+            (["--trust-user", "1001", "--trust-program", "/usr/bin/logger"], [2], None),
+            (["--trust-user", "root"], [], None),
+            (["--trust-anyone"], [1, 2, 3, 4, 5], {}),
+        ]
+        for arguments, pids, untrusted in cases:
+            with self.subTest(arguments):
+                document = json.loads(self.report([path], "--json", "--sessions",
+                                                  *arguments).stdout)
+                self.assertEqual(sorted(s["pid"] for s in document["sessions"]), pids)
+                self.assertEqual(document["untrustedEntries"], 5 - len(pids))
+                if untrusted is not None:
+                    self.assertEqual(document["untrusted"], untrusted)
+
+    def test_damaged_and_unreadable_files_are_told(self):
+        good = CASES["pid reused after its stop: two sessions"][0]
+        folder = os.path.join(self.folder, "journals")
+        os.mkdir(folder)
+        many = [entry(jf.seconds("2026-03-01 08:00:00") + i * 60, "start", "WS2", "editor",
+                      100 + i) for i in range(400)]
+        paths = {}
+        for name in ("good", "cut", "flipped", "private", "text"):
+            paths[name] = os.path.join(folder, name + ".journal")
+            jf.write_journal(paths[name], good if name == "good" else many)
+        # Where the file's objects end (the header's tail_object_offset): damage lies before.
+        with open(paths["cut"], "rb") as f:
+            used = struct.unpack("<Q", f.read(144)[136:144])[0]
+        size = os.path.getsize(paths["cut"])
+        with open(paths["cut"], "r+b") as f:
+            f.seek(used // 2)
+            f.write(b"\0" * (size - used // 2))
+        with open(paths["flipped"], "r+b") as f:
+            data = bytearray(f.read())
+            for at in range(used // 2, used // 2 + 5):
+                data[at] ^= 0xFF
+            f.seek(0)
+            f.write(data)
+        with open(paths["text"], "w") as f:
+            f.write("not a journal\n")
+        os.chmod(paths["private"], 0o600)
+        os.chmod(self.folder, 0o755)
+        os.chmod(folder, 0o755)
+        for name in ("good", "cut", "flipped", "text"):
+            os.chmod(paths[name], 0o644)
+        # Root reads any file: the private one is read as another user, who may not.
+        command = [BINARY, "-D", folder, "--json"]
+        if os.geteuid() == 0:
+            command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
+        else:
+            os.chmod(paths["private"], 0)
+        result = subprocess.run(command, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        document = json.loads(result.stdout)
+        problems = {os.path.basename(p["file"]): p["reason"] for p in document["problems"]}
+        self.assertEqual(sorted(problems), ["cut.journal", "flipped.journal", "private.journal",
+                                            "text.journal"])
+        self.assertEqual(problems["private.journal"], "Permission denied")
+        self.assertEqual(problems["text.journal"], "not a journal file")
+        self.assertTrue(problems["flipped.journal"].startswith("damaged"),
+                        problems["flipped.journal"])
+        self.assertFalse(document["complete"])
+        self.assertIn("the report is incomplete", result.stderr)
+        # What could be read still counts: the good file's two sessions at least.
+        self.assertGreaterEqual(document["total"]["sessions"], 2)
+
+    def test_long_names_are_cut_in_the_table_only(self):
+        name = "p" * 300
+        path = self.journal([entry("2026-03-01 10:00:00", "start", "WS1", name, 1),
+                             entry("2026-03-01 11:00:00", "stop", "WS1", name, 1, 3600)])
+        table = self.report([path]).stdout
+        self.assertTrue(all(len(line) < 250 for line in table.splitlines()), table)
+        self.assertIn("p" * 39 + "\u2026", table)
+        document = json.loads(self.report([path], "--json").stdout)
+        self.assertEqual(document["groups"][0]["program"], name)
+
+    def test_leap_second_zones_read_the_count_of_seconds(self):
+        path = self.journal([entry("2026-03-01 08:05:00", "start", "WS1", "editor", 1),
+                             entry("2026-03-01 09:00:00", "stop", "WS1", "editor", 1, 3300)])
+        result = subprocess.run(
+            [BINARY, "--file", path, "--sessions", "--local", "--since", "2026-03-01 08:05"],
+            capture_output=True, text=True, env=dict(os.environ, TZ="right/UTC"), check=True)
+        self.assertIn("2026-03-01 08:05:00  2026-03-01 09:00:00", result.stdout)
+
+    def test_the_page_replaces_a_link_never_writing_through_it(self):
+        path = self.journal(CASES["pid reused after its stop: two sessions"][0])
+        target = os.path.join(self.folder, "precious")
+        with open(target, "w") as f:
+            f.write("keep me\n")
+        page = os.path.join(self.folder, "page.html")
+        os.symlink(target, page)
+        self.report([path], "--html", page)
+        self.assertFalse(os.path.islink(page))
+        with open(target) as f:
+            self.assertEqual(f.read(), "keep me\n")
+        with open(page) as f:
+            self.assertIn("<!DOCTYPE html>", f.read())
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         sorted(["fixture.journal", "page.html", "precious"]))
+        refused = self.report([path], "--html", os.path.join(self.folder, "none", "p.html"),
+                              check=False)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("cannot write", refused.stderr)
+
+    def test_version(self):
+        result = self.report([], "--version")
+        self.assertRegex(result.stdout, r"^tarnweld-report \d+\.\d+\.\d+\n$")
 
     def test_wrong_arguments_are_refused(self):
         for arguments in (["--since", "2026-02-30"], ["--until", "25:00"], ["--by", "day,day"],

@@ -248,6 +248,51 @@ class Week(unittest.TestCase):
                          [("2026-03-08", 14400, 0), ("2026-03-09", 300, 1)])
 
 
+class SoonAfter(unittest.TestCase):
+    """Read minutes after the fact, while a vanished monitor's last checkpoint is still recent:
+    what else the journal holds of that computer tells that the instance is gone."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def sessions(self, monitors, now):
+        path = os.path.join(self.folder, "soon.journal")
+        jf.write_monitors(path, monitors)
+        result = subprocess.run(["faketime", now, BINARY, "--file", path, "--json", "--sessions"],
+                                capture_output=True, text=True, check=True,
+                                env=dict(os.environ, TZ="UTC",
+                                         ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0"))
+        return [(s["pid"], s["start"], s["stop"], s["end"])
+                for s in json.loads(result.stdout)["sessions"]]
+
+    def test_a_monitor_started_again_that_does_not_see_it(self):
+        killed = Monitor("k1", "WS2", "2026-03-02 07:00:00")
+        killed.watch("2026-03-02 08:00:00", ["browser"], until="2026-03-02 10:04:59")
+        killed.start("2026-03-02 09:00:00", "browser", 200, "2026-03-02 08:59:59", "carol", 1002)
+        again = Monitor("k2", "WS2", "2026-03-02 07:00:00")
+        again.watch("2026-03-02 10:06:00", ["Browser"])
+        # At 10:07:30 the killed monitor's last checkpoint (10:00) is not yet overdue, and the
+        # new one has surely looked.
+        self.assertEqual(self.sessions([killed, again], "2026-03-02 10:07:30"),
+                         [(200, z("03-02 09:00:00"), z("03-02 10:00:00"), "unknown end")])
+        alone = self.sessions([killed], "2026-03-02 10:07:30")
+        self.assertEqual(alone, [(200, z("03-02 09:00:00"), None, "open")])
+        # Before its first refresh is due, the new monitor proves nothing yet.
+        self.assertEqual(self.sessions([killed, again], "2026-03-02 10:06:30"), alone)
+
+    def test_a_later_boot(self):
+        lost = Monitor("b1", "WS3", "2026-03-05 07:59:00", uid=0)
+        lost.watch("2026-03-05 08:00:00", ["daemon"], until="2026-03-05 11:50:00")
+        lost.start("2026-03-05 08:00:02", "daemon", 500, "2026-03-05 08:00:00", "root", 0)
+        booted = Monitor("b2", "WS3", "2026-03-05 11:52:00", boot="B", uid=0)
+        booted.watch("2026-03-05 11:53:00", ["other"])
+        self.assertEqual(self.sessions([lost, booted], "2026-03-05 11:54:00"),
+                         [(500, z("03-05 08:00:02"), z("03-05 11:45:00"), "unknown end")])
+
+
 def main():
     global BINARY
     args = sys.argv[1:]

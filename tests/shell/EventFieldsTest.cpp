@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ protected:
                                     std::vector<FakeProcess> running) {
         harness.workstation.tick = tick;
         harness.processes.processes = std::move(running);
-        window.FireTimers();
+        window.FireTimer(kRefreshTimer);
         const std::vector<Appended> all = window.AppendedTo(kIdLogPane);
         std::vector<Appended> added(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
         seen = all.size();
@@ -35,27 +36,59 @@ protected:
     std::size_t seen = 0;
 };
 
-TEST_F(EventFields, AStartCarriesItsIdleGapAndAStopItsRunTime) {
+// 12:34:56 on the fake's day, and its boot.
+const TextFields kSourceFields = {{"TARNWELD_TIME", "1797683696"},
+                                  {"TARNWELD_BOOT", "0123456789abcdef0123456789abcdef"}};
+
+// The fields after the monitor's id, which is drawn at random; the id itself is checked apart.
+TextFields AfterMonitorId(const TextFields& fields, std::string* id = nullptr) {
+    TextFields rest;
+    for (const ui::TextField& field : fields) {
+        if (field.name == "TARNWELD_MONITOR") {
+            if (id != nullptr) {
+                *id = field.value;
+            }
+            continue;
+        }
+        rest.push_back(field);
+    }
+    return rest;
+}
+
+TEST_F(EventFields, AStartCarriesItsIdleGapAndAStopItsRunTimeWithTheProcessAndTheSource) {
+    harness.details.known[7] = {1'797'600'000'123'456, 1000, "ann", std::nullopt};
     harness.Run({"tarnweld", "2000", "sleep"}, [&](ui::MemoryDialogWindow& window) {
         RefreshAt(window, 10'000, {{"sleep", 7}});
         RefreshAt(window, 13'999, {{"sleep", 7}});
         const std::vector<Appended> stop = RefreshAt(window, 16'000, {});
         ASSERT_EQ(stop.size(), 1U);
         EXPECT_EQ(stop[0].text, StopLine("sleep", 7, "00:00:03") + '\n');
-        EXPECT_EQ(stop[0].fields, (TextFields{{"TARNWELD_EVENT", "stop"},
-                                              {"TARNWELD_PROGRAM", "sleep"},
-                                              {"TARNWELD_PID", "7"},
-                                              {"TARNWELD_COMPUTER", "WORKSTATION"},
-                                              {"TARNWELD_RUN_SECONDS", "3"}}));
+        std::string id;
+        EXPECT_EQ(AfterMonitorId(stop[0].fields, &id),
+                  (TextFields{{"TARNWELD_EVENT", "stop"},
+                              {"TARNWELD_PROGRAM", "sleep"},
+                              {"TARNWELD_PID", "7"},
+                              {"TARNWELD_COMPUTER", "WORKSTATION"},
+                              {"TARNWELD_RUN_SECONDS", "3"},
+                              kSourceFields[0],
+                              kSourceFields[1],
+                              {"TARNWELD_PROCESS_START", "1797600000123456"},
+                              {"TARNWELD_UID", "1000"},
+                              {"TARNWELD_USER", "ann"}}));
+        EXPECT_EQ(id.size(), 32U);
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
 
+        // Nothing known of this process: its start and owner are left out, never guessed.
         const std::vector<Appended> start = RefreshAt(window, 46'500, {{"sleep", 4294967295U}});
         ASSERT_EQ(start.size(), 1U);
         EXPECT_EQ(start[0].text, StartLine("sleep", 4294967295U, "00:00:30") + '\n');
-        EXPECT_EQ(start[0].fields, (TextFields{{"TARNWELD_EVENT", "start"},
-                                               {"TARNWELD_PROGRAM", "sleep"},
-                                               {"TARNWELD_PID", "4294967295"},
-                                               {"TARNWELD_COMPUTER", "WORKSTATION"},
-                                               {"TARNWELD_IDLE_SECONDS", "30"}}));
+        EXPECT_EQ(AfterMonitorId(start[0].fields), (TextFields{{"TARNWELD_EVENT", "start"},
+                                                               {"TARNWELD_PROGRAM", "sleep"},
+                                                               {"TARNWELD_PID", "4294967295"},
+                                                               {"TARNWELD_COMPUTER", "WORKSTATION"},
+                                                               {"TARNWELD_IDLE_SECONDS", "30"},
+                                                               kSourceFields[0],
+                                                               kSourceFields[1]}));
     });
 }
 
@@ -92,7 +125,7 @@ TEST_F(EventFields, EveryLineCanBeWrittenAgainFromItsFields) {
             }
             tick += random() % 8 == 0 ? random() : random() % 5000;
             for (const Appended& line : RefreshAt(window, tick, running)) {
-                ASSERT_EQ(line.fields.size(), 5U) << line.text;
+                ASSERT_GE(line.fields.size(), 5U) << line.text;
                 const auto value = [&line](std::size_t at, const char* name) {
                     EXPECT_EQ(line.fields.at(at).name, name) << line.text;
                     return line.fields.at(at).value;
@@ -100,8 +133,7 @@ TEST_F(EventFields, EveryLineCanBeWrittenAgainFromItsFields) {
                 const bool start = value(0, "TARNWELD_EVENT") == "start";
                 const std::string seconds =
                     value(4, start ? "TARNWELD_IDLE_SECONDS" : "TARNWELD_RUN_SECONDS");
-                const std::string duration =
-                    FormatDuration(static_cast<std::uint32_t>(std::stoul(seconds)));
+                const std::string duration = FormatDuration(std::stoull(seconds));
                 EXPECT_EQ(
                     line.text,
                     FormatLogLine({12, 34, 56}, value(3, "TARNWELD_COMPUTER"),

@@ -19,7 +19,7 @@ protected:
                     std::vector<FakeProcess> running) {
         harness.workstation.tick = tick;
         harness.processes.processes = std::move(running);
-        window.FireTimers();
+        window.FireTimer(kRefreshTimer);
         return harness.NewLogLines(window);
     }
 
@@ -140,6 +140,7 @@ TEST_F(Tracker, TheFirstArgumentIsTheIntervalAndNeverWatched) {
 TEST_F(Tracker, LinesCarryTheTimeOfTheirPass) {
     harness.workstation.secondsPerReading = 1;
     harness.Run({"tarnweld", "2000", "a", "b"}, [&](ui::MemoryDialogWindow& window) {
+        harness.workstation.time = {12, 34, 56};  // after the reading of the start of watching
         EXPECT_EQ(RefreshAt(window, 10'000, {{"a", 1}, {"b", 2}}),
                   (Lines{"12:34:56\tWORKSTATION\ta (1)\t00:00:00\t00:00:00",
                          "12:34:57\tWORKSTATION\tb (2)\t00:00:00\t00:00:00"}));
@@ -150,26 +151,54 @@ TEST_F(Tracker, LinesCarryTheTimeOfTheirPass) {
     });
 }
 
-// The largest last sighting of a name can be tick 0 after a wrap; it then counts as none, and
-// the time since the list last emptied stands in.
-TEST_F(Tracker, ALatestSightingOfZeroFallsBackToTheIdleMark) {
+// Ticks are carried on in 64 bits: a sighting at a tick count of 0 after it wrapped is a
+// sighting like any other, and the time since the list last emptied does not stand in for it.
+TEST_F(Tracker, ASightingAtACountOfZeroAfterTheWrapIsARealSighting) {
     harness.Run({"tarnweld", "2000", "a", "x"}, [&](ui::MemoryDialogWindow& window) {
         RefreshAt(window, 5'000, {{"a", 1}});
         EXPECT_EQ(RefreshAt(window, 7'000, {}), Lines{StopLine("a", 1, "00:00:00")});
         EXPECT_EQ(RefreshAt(window, 0, {{"x", 10}}), Lines{StartLine("x", 10, "1193:02:40")});
-        // x (10) was last seen at tick 0: the new instance's gap runs from the idle mark, 7000.
         EXPECT_EQ(RefreshAt(window, 2'000, {{"x", 11}, {"x", 10}}),
-                  Lines{StartLine("x", 11, "1193:02:42")});
+                  Lines{StartLine("x", 11, "00:00:02")});
     });
 }
 
-TEST_F(Tracker, TickDifferencesSurviveTheWrapAndAReferenceOfZeroCountsAsNone) {
+TEST_F(Tracker, TickDifferencesSurviveTheWrapAndAFirstReferenceOfZeroCountsAsNone) {
     harness.Run({"tarnweld", "2000", "db"}, [&](ui::MemoryDialogWindow& window) {
         RefreshAt(window, 0xFFFF'F000U, {{"db", 1}});
         RefreshAt(window, 0x0000'1000U, {{"db", 1}});
-        EXPECT_EQ(RefreshAt(window, 0, {}), Lines{StopLine("db", 1, "00:00:08")});
-        // The list emptied at tick 0, which reads as "never": no gap.
-        EXPECT_EQ(RefreshAt(window, 60'000, {{"db", 2}}), Lines{StartLine("db", 2, "00:00:00")});
+        EXPECT_EQ(RefreshAt(window, 0x0000'3000U, {}), Lines{StopLine("db", 1, "00:00:08")});
+        EXPECT_EQ(RefreshAt(window, 0x0000'D000U, {{"db", 2}}),
+                  Lines{StartLine("db", 2, "00:00:40")});
+    });
+    // A sighting at the very first reading, a count of 0, reads as "never": no gap.
+    ShellHarness fresh;
+    fresh.Run({"tarnweld", "2000", "db"}, [&](ui::MemoryDialogWindow& window) {
+        fresh.processes.processes = {{"db", 1}};
+        fresh.RefreshAt(window, 0);
+        fresh.processes.processes = {{"db", 2}, {"db", 1}};
+        EXPECT_EQ(fresh.RefreshAt(window, 2'000), Lines{StartLine("db", 2, "00:00:00")});
+    });
+}
+
+// Weeks and months between refreshes of a long-running daemon: with a refresh every 12 hours
+// the count wraps three times in 100 days, and the run time and the idle gap are still whole.
+TEST_F(Tracker, RunTimesAndIdleGapsOfMonthsComeOutWhole) {
+    constexpr std::uint32_t kHalfDay = 12 * 3600 * 1000;
+    harness.Run({"tarnweld", "2000", "daemon"}, [&](ui::MemoryDialogWindow& window) {
+        std::uint32_t tick = 1000;
+        RefreshAt(window, tick, {{"daemon", 1}});
+        for (int halfDay = 0; halfDay < 100; ++halfDay) {
+            RefreshAt(window, tick += kHalfDay, {{"daemon", 1}});
+        }
+        // 50 days.
+        EXPECT_EQ(RefreshAt(window, tick += kHalfDay, {}),
+                  Lines{StopLine("daemon", 1, "1200:00:00")});
+        for (int halfDay = 0; halfDay < 99; ++halfDay) {
+            RefreshAt(window, tick += kHalfDay, {});
+        }
+        EXPECT_EQ(RefreshAt(window, tick += kHalfDay, {{"daemon", 2}}),
+                  Lines{StartLine("daemon", 2, "1200:00:00")});
     });
 }
 
@@ -191,7 +220,7 @@ TEST_F(Tracker, HostileNamesAreEscapedAndHugeNamesPassWhole) {
 // record with each entry and starts again from the head after every removal.
 class LiteralTracker {
 public:
-    std::string Refresh(std::uint32_t now, const std::vector<FakeProcess>& snapshot,
+    std::string Refresh(std::uint64_t now, const std::vector<FakeProcess>& snapshot,
                         const std::vector<std::string>& watched) {
         log.clear();
         for (const std::string& name : watched) {
@@ -209,7 +238,8 @@ public:
 private:
     struct Record {
         std::string name;
-        std::uint32_t pid, first, last;
+        std::uint32_t pid;
+        std::uint64_t first, last;
     };
 
     static bool SameWithoutCase(const std::string& a, const std::string& b) {
@@ -220,14 +250,14 @@ private:
                });
     }
 
-    void Track(const FakeProcess& entry, std::uint32_t now) {
+    void Track(const FakeProcess& entry, std::uint64_t now) {
         for (Record& record : records) {
             if (record.name == entry.name && record.pid == entry.pid) {
                 record.last = now;
                 return;
             }
         }
-        std::uint32_t reference = 0;
+        std::uint64_t reference = 0;
         for (const Record& record : records) {
             if (record.name == entry.name) {
                 reference = std::max(reference, record.last);
@@ -237,12 +267,12 @@ private:
             reference = idleSince;
         }
         records.push_back({entry.name, entry.pid, now, now});
-        const std::uint32_t gap = reference != 0 ? (now - reference) / 1000 : 0;
+        const std::uint64_t gap = reference != 0 ? (now - reference) / 1000 : 0;
         log += FormatLogLine({12, 34, 56}, "WORKSTATION", entry.name, entry.pid, "00:00:00",
                              FormatDuration(gap));
     }
 
-    void Scan(const std::vector<FakeProcess>& snapshot, std::uint32_t now) {
+    void Scan(const std::vector<FakeProcess>& snapshot, std::uint64_t now) {
         for (std::size_t index = 0; index < records.size(); ++index) {
             const Record& record = records[index];
             bool running = false;
@@ -261,12 +291,13 @@ private:
     }
 
     std::vector<Record> records;
-    std::uint32_t idleSince = 0;
+    std::uint64_t idleSince = 0;
     std::string log;
 };
 
 // Random churn with reused pids, names in several cases, a name watched twice and a tick count
-// that wraps: the indexed tracker must write exactly what the literal reading writes.
+// that wraps: the indexed tracker must write exactly what the literal reading writes with the
+// count carried on in 64 bits.
 TEST_F(Tracker, WritesExactlyWhatTheLiteralReadingWritesUnderRandomChurn) {
     const std::vector<std::string> watched = {"Alpha", "beta", "alpha"};
     const std::vector<std::string> names = {"alpha", "ALPHA", "Alpha", "beta", "gamma"};
@@ -281,6 +312,7 @@ TEST_F(Tracker, WritesExactlyWhatTheLiteralReadingWritesUnderRandomChurn) {
         };
         run.Run(commandLine, [&](ui::MemoryDialogWindow& window) {
             std::uint32_t tick = 0xFFFF'0000U;
+            std::uint64_t carried = tick;
             std::vector<FakeProcess> running;
             for (int refresh = 0; refresh < 300; ++refresh) {
                 std::erase_if(running, [&](const FakeProcess&) { return random() % 4 == 0; });
@@ -290,15 +322,17 @@ TEST_F(Tracker, WritesExactlyWhatTheLiteralReadingWritesUnderRandomChurn) {
                                        static_cast<std::ptrdiff_t>(random() % (running.size() + 1)),
                                    {names[random() % names.size()], pid});
                 }
-                tick += random() % 8 == 0 ? random() : random() % 5000;
+                const std::uint32_t step = random() % 8 == 0 ? random() : random() % 5000;
+                tick += step;
+                carried += step;
                 run.workstation.tick = tick;
                 run.processes.processes = running;
-                window.FireTimers();
+                window.FireTimer(kRefreshTimer);
                 std::string written;
                 for (const std::string& line : run.NewLogLines(window)) {
                     written += line + '\n';
                 }
-                ASSERT_EQ(written, literal.Refresh(tick, running, watched))
+                ASSERT_EQ(written, literal.Refresh(carried, running, watched))
                     << "seed " << seed << ", refresh " << refresh;
             }
         });

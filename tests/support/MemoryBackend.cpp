@@ -19,8 +19,14 @@ public:
             appended.push_back({std::string(added), fields});
         }
     }
+    void RecordEvent(const TextFields& fields) override {
+        if (keep) {
+            recorded.push_back(fields);
+        }
+    }
 
     std::vector<Appended> appended;
+    std::vector<TextFields> recorded;
 
 private:
     bool keep;
@@ -76,6 +82,12 @@ void MemoryDialogWindow::FireTimers() {
     }
 }
 
+void MemoryDialogWindow::FireTimer(unsigned id) {
+    if (Running() && HasTimer(id)) {
+        events->OnTimer(id);
+    }
+}
+
 void MemoryDialogWindow::ClickClose() {
     if (Running()) {
         events->OnClose();
@@ -118,6 +130,11 @@ std::string MemoryDialogWindow::ToolTip(int id) const {
 std::vector<Appended> MemoryDialogWindow::AppendedTo(int id) const {
     const MemoryPane* pane = Find(id);
     return pane ? pane->appended : std::vector<Appended>();
+}
+
+std::vector<TextFields> MemoryDialogWindow::RecordedIn(int id) const {
+    const MemoryPane* pane = Find(id);
+    return pane ? pane->recorded : std::vector<TextFields>();
 }
 
 int MemoryDialogWindow::TopLine(int id) const {

@@ -41,6 +41,7 @@ public:
 
     // What a user or the system does while the dialog runs; nothing once it has ended.
     void FireTimers();  // each live timer once, in ascending id
+    void FireTimer(unsigned id);
     void ClickClose();
     void PressEnter();
     void PressEscape();
@@ -55,6 +56,8 @@ public:
     // Every text added to the pane, in order, where the backend keeps them; empty for an id that
     // is not in the template.
     std::vector<Appended> AppendedTo(int id) const;
+    // The events without a line recorded in the pane, where the backend keeps appended texts.
+    std::vector<TextFields> RecordedIn(int id) const;
     int TopLine(int id) const;  // the first line in view
     int VisibleLines(int id) const;
     bool ended() const { return hasEnded; }

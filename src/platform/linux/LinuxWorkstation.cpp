@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 namespace tarnweld::linux_platform {
 
@@ -24,7 +25,7 @@ platform::UtcTimeOfDay LinuxWorkstation::GetSystemTime() {
     const std::time_t now = std::time(nullptr);
     const auto secondOfDay =
         static_cast<int>((now % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
-    return {secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
+    return {secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60, now};
 }
 
 std::string LinuxWorkstation::ComputerName() {
@@ -36,6 +37,14 @@ std::string LinuxWorkstation::ComputerName() {
         return {};
     }
     return host;
+}
+
+std::string LinuxWorkstation::BootId() {
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    std::string text;
+    std::getline(file, text);
+    std::erase(text, '-');
+    return text;
 }
 
 }  // namespace tarnweld::linux_platform

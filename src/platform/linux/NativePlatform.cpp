@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxProcessor.h"
 #include "platform/linux/LinuxScheduler.h"
 #include "platform/linux/LinuxWorkstation.h"
+#include "platform/linux/ProcDetails.h"
 #include "platform/linux/ProcWalk.h"
 #include "platform/linux/StandardDescriptors.h"
 
@@ -17,7 +18,8 @@ struct NativePlatform::Services {
     linux_platform::LinuxProcessor processor;
     linux_platform::LinuxMemorySource memory;
     linux_platform::LinuxDriveSystem drives;
-    Platform interfaces{processes, workstation, scheduler, processor, memory, drives};
+    linux_platform::ProcDetails details;
+    Platform interfaces{processes, workstation, scheduler, processor, memory, drives, details};
 };
 
 // The standard descriptors are filled before anything opens one of its own.

@@ -3,6 +3,7 @@
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsDriveSystem.h"
 #include "platform/windows/WindowsMemorySource.h"
+#include "platform/windows/WindowsProcessDetails.h"
 #include "platform/windows/WindowsProcessSource.h"
 #include "platform/windows/WindowsProcessor.h"
 #include "platform/windows/WindowsScheduler.h"
@@ -17,7 +18,8 @@ struct NativePlatform::Services {
     windows_platform::WindowsProcessor processor;
     windows_platform::WindowsMemorySource memory;
     windows_platform::WindowsDriveSystem drives;
-    Platform interfaces{processes, workstation, scheduler, processor, memory, drives};
+    windows_platform::WindowsProcessDetails details;
+    Platform interfaces{processes, workstation, scheduler, processor, memory, drives, details};
 };
 
 NativePlatform::NativePlatform() : services(std::make_unique<Services>()) {}

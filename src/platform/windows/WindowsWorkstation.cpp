@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "platform/windows/Procedure.h"
 #include "platform/windows/WideText.h"
 
 namespace tarnweld::windows_platform {
@@ -44,6 +45,51 @@ std::string HostName() {
     return Utf8Of({name, length});
 }
 
+// The part of the system's time of day that every NT version gives: the kernel's boot time first,
+// as a FILETIME count.
+struct TimeOfDayInformation {
+    LARGE_INTEGER bootTime;
+    LARGE_INTEGER currentTime;
+    LARGE_INTEGER timeZoneBias;
+    ULONG timeZoneId;
+    ULONG reserved;
+};
+
+using QuerySystemInformation = LONG WINAPI(ULONG, void*, ULONG, ULONG*);
+constexpr ULONG kSystemTimeOfDayInformation = 3;
+
+// 1970-01-01 as a FILETIME count.
+constexpr std::uint64_t kFileTimeOf1970 = 116'444'736'000'000'000ULL;
+
+std::int64_t SecondsSince1970(const SYSTEMTIME& time) {
+    FILETIME counted{};
+    if (!SystemTimeToFileTime(&time, &counted)) {
+        return 0;
+    }
+    const std::uint64_t count =
+        (static_cast<std::uint64_t>(counted.dwHighDateTime) << 32) | counted.dwLowDateTime;
+    return static_cast<std::int64_t>(count / 10'000'000) -
+           static_cast<std::int64_t>(kFileTimeOf1970 / 10'000'000);
+}
+
+// The kernel's boot time in microseconds since 1970, in decimal: the same for every program of
+// one boot, read as the kernel keeps it rather than worked out from the uptime. Nothing on
+// systems without the call (Windows 95 to ME).
+std::string BootTime() {
+    auto* const query = FindFunction<QuerySystemInformation>(GetModuleHandleW(L"ntdll.dll"),
+                                                             "NtQuerySystemInformation");
+    TimeOfDayInformation information{};
+    if (query == nullptr ||
+        query(kSystemTimeOfDayInformation, &information, sizeof information, nullptr) < 0) {
+        return {};
+    }
+    const auto boot = static_cast<std::uint64_t>(information.bootTime.QuadPart);
+    if (boot < kFileTimeOf1970) {
+        return {};
+    }
+    return std::to_string((boot - kFileTimeOf1970) / 10);
+}
+
 }  // namespace
 
 std::uint32_t WindowsWorkstation::GetTickCount() {
@@ -53,7 +99,7 @@ std::uint32_t WindowsWorkstation::GetTickCount() {
 platform::UtcTimeOfDay WindowsWorkstation::GetSystemTime() {
     SYSTEMTIME now{};
     ::GetSystemTime(&now);
-    return {now.wHour, now.wMinute, now.wSecond};
+    return {now.wHour, now.wMinute, now.wSecond, SecondsSince1970(now)};
 }
 
 std::string WindowsWorkstation::ComputerName() {
@@ -61,6 +107,13 @@ std::string WindowsWorkstation::ComputerName() {
         return *std::move(name);
     }
     return HostName();
+}
+
+std::string WindowsWorkstation::BootId() {
+    if (!bootId) {
+        bootId = BootTime();
+    }
+    return *bootId;
 }
 
 }  // namespace tarnweld::windows_platform

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/Workstation.h"
 
 namespace tarnweld::windows_platform {
@@ -11,6 +14,11 @@ public:
     std::uint32_t GetTickCount() override;
     platform::UtcTimeOfDay GetSystemTime() override;
     std::string ComputerName() override;
+    // From the kernel's boot time, read once.
+    std::string BootId() override;
+
+private:
+    std::optional<std::string> bootId;
 };
 
 }  // namespace tarnweld::windows_platform

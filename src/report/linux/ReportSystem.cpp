@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "report/EntryFields.h"
@@ -27,8 +28,17 @@ std::optional<SenderTrust> TrustOf(const ReportOptions& options, std::string& er
             return std::nullopt;
         }
     }
-    return SenderTrust(options.trustedPrograms.empty() ? SenderTrust::DefaultExecutables()
-                                                       : options.trustedPrograms,
+    // The journal names the executable by its path with every link resolved.
+    std::vector<std::string> programs;
+    for (const std::string& program : options.trustedPrograms) {
+        programs.push_back(program);
+        std::error_code failure;
+        const auto resolved = std::filesystem::canonical(program, failure);
+        if (!failure && resolved != program) {
+            programs.push_back(resolved.string());
+        }
+    }
+    return SenderTrust(programs.empty() ? SenderTrust::DefaultExecutables() : programs,
                        std::move(users), options.trustAnySender);
 }
 

@@ -21,6 +21,10 @@ public:
         shown.AppendWithFields(text, fields);
         sink.Write(text, fields, window);
     }
+    void RecordEvent(const TextFields& fields) override {
+        shown.RecordEvent(fields);
+        sink.Write({}, fields, window);
+    }
     void LimitLines(std::size_t lines) override { shown.LimitLines(lines); }
     std::size_t GetTextLength() const override { return shown.GetTextLength(); }
     int LineFromChar(std::size_t index) const override { return shown.LineFromChar(index); }

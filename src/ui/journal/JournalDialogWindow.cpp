@@ -17,6 +17,10 @@ public:
                 PaneWindow* streamLog)
         : ModelPane(controlTemplate), journal(journalLog), stream(streamLog) {
         journal.Start([this](std::string_view added, const TextFields& fields) {
+            // An event without a line has nothing to show on the stream.
+            if (added.empty()) {
+                return;
+            }
             const std::lock_guard lock(streamMutex);
             if (stream != nullptr) {
                 stream->AppendWithFields(added, fields);
@@ -32,6 +36,7 @@ public:
         text.Append(added);
         journal.Send(added, fields);
     }
+    void RecordEvent(const TextFields& fields) override { journal.Send({}, fields); }
     void LimitLines(std::size_t lines) override {
         ModelPane::LimitLines(lines);
         journal.LimitPending(lines);

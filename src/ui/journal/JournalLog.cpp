@@ -1,5 +1,6 @@
 #include "ui/journal/JournalLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -64,8 +65,11 @@ void JournalLog::Stop() {
     journal->Interrupt();
     sender.join();
     lock.lock();
-    if (!pending.empty()) {
-        complaints("tarnweld: " + LinesWere(pending.size(), "log") +
+    // Events without a line have no line to lose.
+    const auto lines = static_cast<std::size_t>(std::count_if(
+        pending.begin(), pending.end(), [](const Text& left) { return !left.text.empty(); }));
+    if (lines != 0) {
+        complaints("tarnweld: " + LinesWere(lines, "log") +
                    " not taken by the journal before the end: they go to standard output");
     }
     for (const Text& left : pending) {

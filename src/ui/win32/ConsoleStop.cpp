@@ -69,7 +69,10 @@ bool ConsoleStop::OnConsoleEvent(unsigned long event) {
         case CTRL_BREAK_EVENT:
             SetEvent(Shared().requested.get());
             return true;
+        // The process goes once the handler returns: it waits for the stop to run its course.
         case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
             SetEvent(Shared().requested.get());
             WaitForSingleObject(Shared().finished.get(), INFINITE);
             return true;

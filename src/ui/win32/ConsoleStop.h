@@ -4,11 +4,11 @@
 
 namespace tarnweld::ui {
 
-// Ctrl-C, Ctrl-Break and the closing of the console the program was started from, for as long as
-// it lives; each is taken as the close box. A Windows program has no console of its own, so it
-// joins its parent's where there is one. On the console closing, the system ends the program as
-// soon as the handler returns: the handler therefore holds on until the stop has run its course
-// and this object is gone. One instance at a time.
+// Ctrl-C, Ctrl-Break, the closing of the console the program was started from, a logoff and a
+// shutdown, for as long as it lives; each is taken as the close box. A Windows program has no
+// console of its own, so it joins its parent's where there is one. On the last three, the system
+// ends the program as soon as the handler returns: the handler therefore holds on until the stop
+// has run its course and this object is gone. One instance at a time.
 class ConsoleStop final : public StopRequests {
 public:
     ConsoleStop();

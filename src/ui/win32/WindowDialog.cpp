@@ -144,6 +144,16 @@ std::intptr_t WindowDialog::Receive(HWND__* dialog, unsigned message, std::uintp
         case WM_CLOSE:
             events->OnClose();
             return TRUE;
+        // The session may end: the dialog does not stand in its way. Once it ends, the process
+        // goes as soon as this returns, so the dialog ends here as at the close box.
+        case WM_QUERYENDSESSION:
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam != FALSE) {
+                events->OnClose();
+            }
+            return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK) {
                 events->OnOK();

@@ -27,12 +27,11 @@ TEST(ConsoleStopTest, CtrlCTypedIntoTheConsoleIsOneStopRequest) {
 
 // Wine sends neither Ctrl-Break nor the closing of the console: the handler is called as the
 // system would call it.
-TEST(ConsoleStopTest, CtrlBreakStopsAndOtherEventsAreLeftToTheSystem) {
+TEST(ConsoleStopTest, CtrlBreakStopsAndAnEventItDoesNotKnowIsLeftToTheSystem) {
     const struct {
         unsigned long event;
         bool taken;
-    } cases[] = {
-        {CTRL_BREAK_EVENT, true}, {CTRL_LOGOFF_EVENT, false}, {CTRL_SHUTDOWN_EVENT, false}};
+    } cases[] = {{CTRL_BREAK_EVENT, true}, {99, false}};
     ConsoleStop stop;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
@@ -41,20 +40,24 @@ TEST(ConsoleStopTest, CtrlBreakStopsAndOtherEventsAreLeftToTheSystem) {
     }
 }
 
-// The system ends the program when the handler returns: it returns only once the stop has run
-// its course, which the end of the stop object marks.
-TEST(ConsoleStopTest, TheConsoleClosingStopsAndHoldsTheProgramUntilTheStopIsDone) {
-    auto stop = std::make_unique<ConsoleStop>();
-    std::atomic<bool> returned = false;
-    auto handler = std::async(std::launch::async, [&returned] {
-        const bool taken = ConsoleStop::OnConsoleEvent(CTRL_CLOSE_EVENT);
-        returned = true;
-        return taken;
-    });
-    ASSERT_TRUE(stop->WaitForStop(10'000));
-    EXPECT_FALSE(returned) << "the handler let the system end the program before the stop ran";
-    stop.reset();
-    EXPECT_TRUE(handler.get());
+// The system ends the program when the handler of the console closing, a logoff or a shutdown
+// returns: it returns only once the stop has run its course, which the end of the stop object
+// marks.
+TEST(ConsoleStopTest, TheConsoleClosingLogoffAndShutdownStopAndHoldTheProgramUntilTheStopIsDone) {
+    for (const int event : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+        SCOPED_TRACE(event);
+        auto stop = std::make_unique<ConsoleStop>();
+        std::atomic<bool> returned = false;
+        auto handler = std::async(std::launch::async, [&returned, event] {
+            const bool taken = ConsoleStop::OnConsoleEvent(static_cast<unsigned long>(event));
+            returned = true;
+            return taken;
+        });
+        ASSERT_TRUE(stop->WaitForStop(10'000));
+        EXPECT_FALSE(returned) << "the handler let the system end the program before the stop ran";
+        stop.reset();
+        EXPECT_TRUE(handler.get());
+    }
 }
 
 // Passes Ctrl-C on as the console closing, the way the system calls a handler: on its own
