@@ -105,6 +105,24 @@ class WindowsEvents(unittest.TestCase):
         self.assertEqual(document["total"], figures(1, 2700, 2700, 2700, "10:00", "10:45", 1,
                                                     "10:00", (1, "10:00"), (1, "10:00")))
 
+    def test_the_monitors_own_events_end_the_sessions_no_stop_ended(self):
+        """WS1's monitor ends at 11:00 while editor.exe runs (unwatched, then end); WS2's is
+        last heard of at its checkpoint at 10:45 and then vanishes."""
+        events = [
+            wf.monitor_event(wf.WATCH, "2026-03-01 09:00:00", "WS1", ["editor.exe"]),
+            start("2026-03-01 10:00:00", "WS1", "editor.exe", 10),
+            wf.instance(wf.UNWATCHED, "2026-03-01 11:00:00", "WS1", "editor.exe", 10, 3600),
+            wf.monitor_event(wf.END, "2026-03-01 11:00:00", "WS1"),
+            wf.monitor_event(wf.WATCH, "2026-03-01 09:00:00", "WS2", ["editor.exe"]),
+            start("2026-03-01 10:30:00", "WS2", "editor.exe", 20),
+            wf.monitor_event(wf.CHECKPOINT, "2026-03-01 10:45:00", "WS2"),
+        ]
+        document = self.json_of([self.export(wf.wevtutil(events))], "--by", "computer",
+                                "--until", "2026-03-01 18:00")
+        self.assertEqual([(g["computer"], g["runSeconds"], g["openSessions"])
+                          for g in document["groups"]], [("WS1", 3600, 0), ("WS2", 900, 0)])
+        self.assertEqual(document["unusableEntries"], 0)
+
     def test_events_that_are_not_the_monitors_are_skipped_and_counted(self):
         events = TWO_COMPUTERS + [
             wf.event(9, "2026-03-01 10:00:00", ["x"]),                    # no such id
@@ -165,7 +183,8 @@ class WindowsEvents(unittest.TestCase):
             number, rest = block.split("\n", 1)
             text = [line for line in rest.split("\n.\n")[0].split("\n") if "=" not in line]
             messages[int(number)] = "\n".join(text)
-        self.assertLessEqual({wf.START, wf.STOP}, set(messages))
+        self.assertEqual(sorted(messages), [wf.START, wf.STOP, wf.WATCH, wf.CHECKPOINT,
+                                            wf.UNWATCHED, wf.END])
         samples = {
             wf.START: start("2026-03-01 10:00:00", "WS1", "a.exe", 1),
             wf.STOP: stop("2026-03-01 10:00:00", "WS1", "a.exe", 1, 5),
@@ -177,8 +196,6 @@ class WindowsEvents(unittest.TestCase):
         header = table[:table.index("MessageIdTypedef")]
         for event_id, sample in samples.items():
             with self.subTest(event_id):
-                if event_id not in messages:
-                    self.skipTest("the message table has no id %d yet" % event_id)
                 strings = sample.count("<Data>")
                 inserts = [int(n) for n in re.findall(r"%(\d+)", messages[event_id])]
                 self.assertLessEqual(max(inserts), strings)
