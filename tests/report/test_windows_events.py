@@ -135,6 +135,14 @@ class WindowsEvents(unittest.TestCase):
         self.assertEqual(document["total"], TWO_COMPUTERS_FIGURES)
         self.assertEqual(document["unusableEntries"], 3)
 
+    def test_one_monitor_id_on_two_computers_is_no_fault(self):
+        """A copied image, or forged events: WS2's start carries the run id of WS1's monitor."""
+        shared = wf.monitor_of("WS1")
+        events = TWO_COMPUTERS[:2] + [start("2026-03-01 10:30:00", "WS2", "editor.exe", 20,
+                                            monitor=shared)]
+        result = self.report([self.export(wf.wevtutil(events))], "--json")
+        self.assertEqual(json.loads(result.stdout)["total"]["sessions"], 2)
+
     def test_names_match_without_letter_case_as_on_both_systems(self):
         events = [start("2026-03-01 08:00:00", "WS1", "STRA\u1e9eE.EXE", 1),
                   stop("2026-03-01 08:10:00", "WS1", "STRA\u1e9eE.EXE", 1, 600),
