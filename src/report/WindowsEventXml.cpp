@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string>
 
+#include "report/TimeZone.h"
+
 namespace tarnweld::report {
 
 namespace {
@@ -99,16 +101,6 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value
     return true;
 }
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(int year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return std::int64_t{era} * 146097 + dayOfEra - 719468;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> ParseSystemTime(std::string_view text) {
@@ -136,12 +128,11 @@ std::optional<std::int64_t> ParseSystemTime(std::string_view text) {
             scale /= 10;
         }
     }
-    if (at + 1 != text.size() || text[at] != 'Z') {
+    const auto seconds = TimeZone(false).Moment(year, month, day, hour, minute, second);
+    if (at + 1 != text.size() || text[at] != 'Z' || !seconds) {
         return std::nullopt;
     }
-    const std::int64_t seconds =
-        DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    return seconds * 1000000 + micros;
+    return *seconds * 1000000 + micros;
 }
 
 WindowsEventXmlResult ReadWindowsEventXml(

@@ -3,26 +3,13 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/NativePlatform.h"
 #include "report/WindowsEventReader.h"
 
 namespace tarnweld::report {
-
-namespace {
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-Seconds DaysFromCivil(int year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return Seconds{era} * 146097 + dayOfEra - 719468;
-}
-
-}  // namespace
 
 // Windows keeps no journal: its events come exported.
 OpenedReader OpenReader(const ReportOptions& options) {
@@ -44,10 +31,10 @@ Seconds LocalOffset(Seconds time) {
     if (localtime_s(&fields, &value) != 0) {
         return 0;
     }
-    const Seconds local =
-        DaysFromCivil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400 +
-        fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
-    return local - time;
+    const auto local =
+        TimeZone(false).Moment(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+                               fields.tm_hour, fields.tm_min, std::min(fields.tm_sec, 59));
+    return local ? *local - time : 0;
 }
 
 // Versions before Windows 10 1903 hand the command line over in the ANSI code page.
