@@ -72,6 +72,7 @@ inline constexpr std::uint32_t kEndEventId = 6;         // computer
 // Ids 3, 4 and 6: %1 computer (escaped), %2 computer (byte for byte), %3 monitor, %4 time,
 // %5 boot; id 3 then %6 interval, %7 version, %8 the watched names escaped and %9 the same
 // names byte for byte, one a line in each (no Windows file name holds a line feed).
+// Any string for machines whose value could not be read.
 inline constexpr std::string_view kUnknownString = "-";
 
 }  // namespace tarnweld::events

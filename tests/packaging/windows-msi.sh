@@ -2,7 +2,8 @@
 # The installer as an administrator runs it, under Wine's msiexec /qn in the build's prefix:
 # an unpacked copy writes nothing to the event log; an install over an older version upgrades
 # it, registers the event source and the logon start; the logon start's command line runs the
-# installed program, whose starts and stops reach ReportEventW as Wine traces them; an
+# installed program, whose starts and stops reach ReportEventW as Wine traces them, and so does
+# the end of watching at a logoff; an
 # uninstall leaves nothing behind; a property that would break the logon start's command line
 # is refused.
 # Usage: windows-msi.sh BUILD-FOLDER [x64|x86]
@@ -137,7 +138,9 @@ logon=$(value_of "$run_key" Tarnweld)
 # where there is a display, as at a logon.
 installed=${logon#\"}
 installed=${installed%%\"*}
-read -r -a arguments <<<"${logon#\"$installed\" }"
+# Quoted in the pattern: the backslashes of the path are no escapes there.
+read -r -a arguments <<<"${logon#"\"$installed\" "}"
+[ "${arguments[*]}" = "3000 tw-logon.exe" ] || fail "the logon start's arguments: ${arguments[*]}"
 start_helper
 start_traced "$installed" "${arguments[@]}"
 wait_for 1 "ReportEventW .*,0x00000001," "$work/trace"
@@ -146,23 +149,68 @@ wait_for 1 "ReportEventW .*,0x00000002," "$work/trace"
 stop_traced
 grep -q 'RegisterEventSourceW ((null),L"Tarnweld")' "$work/trace" ||
     fail "no event source Tarnweld: $(cat "$work/trace")"
-# Each entry: information (4), category 0, its id, no user (a null pointer, 8 or 16 digits by the
-# build), five strings, no data; then the
-# strings: program, pid, computer, seconds, and the line: time, computer, program (pid), run
-# time, idle time.
+# The strings of the first entry of an id in the trace, one a line, without the L"…" around them.
+strings_of() {
+    local id=$1 count=$2
+    grep -A"$((count + 20))" "ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000$id,0\{8,16\},0x$(printf %04x "$count"),0x00000000," \
+        "$work/trace" | grep -o 'L".*"' | sed 's/^L"//; s/"$//' | head -n "$count" >"$work/strings.$id"
+    [ "$(wc -l <"$work/strings.$id")" = "$count" ] ||
+        fail "no event $id with $count strings: $(cat "$work/trace")"
+}
+# Each entry: information (4), category 0, its id, no user (a null pointer, 8 or 16 digits by
+# the build), its strings, no data. Of a start and
+# a stop: program, pid, computer, seconds, and the line: time, computer, program (pid), run time,
+# idle time; then for machines program, computer, monitor, time, boot, the process's start,
+# account and session.
 time='[0-9][0-9]:[0-9][0-9]:[0-9][0-9]'
 for id in 1 2; do
-    grep -A5 "ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000$id,0\{8,16\},0x0005,0x00000000," \
-        "$work/trace" | grep -o 'L".*"' >"$work/strings.$id" ||
-        fail "no event $id: $(cat "$work/trace")"
-    [ "$id" = 2 ] || pid=$(sed -n 2p "$work/strings.$id" | tr -dc 0-9)
+    strings_of "$id" 13
+    [ "$id" = 2 ] || pid=$(sed -n 2p "$work/strings.$id")
     computer=$(sed -n 3p "$work/strings.$id")
-    computer=${computer#L\"}
-    computer=${computer%\"}
     if [ "$id" = 1 ]; then times="00:00:00\\\\t$time"; else times="$time\\\\t00:00:00"; fi
-    tr '\n' ' ' <"$work/strings.$id" | grep -q "^L\"tw-logon.exe\" L\"$pid\" L\"$computer\" L\"[0-9]*\" L\"$time\\\\t$computer\\\\ttw-logon.exe ($pid)\\\\t$times\" $" ||
+    head -n 5 "$work/strings.$id" | tr '\n' ' ' | grep -q "^tw-logon.exe $pid $computer [0-9]* $time\\\\t$computer\\\\ttw-logon.exe ($pid)\\\\t$times $" ||
         fail "event $id strings: $(cat "$work/strings.$id")"
+    tail -n 8 "$work/strings.$id" | tr '\n' ' ' |
+        grep -Eq "^tw-logon.exe $computer [0-9a-f]{32} [0-9]+ [0-9]+ [0-9]+ [^ ]+\\\\[^ ]+ [0-9]+ $" ||
+        fail "event $id strings for machines: $(cat "$work/strings.$id")"
 done
+# The start of watching: the computer twice, monitor, time, boot, then the interval, the
+# version and the names, escaped and exact.
+strings_of 3 9
+[ "$(sed -n '1,2p;6p;8,9p' "$work/strings.3" | xargs)" = "$computer $computer 3000 tw-logon.exe tw-logon.exe" ] ||
+    fail "event 3 strings: $(cat "$work/strings.3")"
+
+# A logoff while the helper runs, the end of the session sent to the window as the system sends
+# it: the program tells that watching ended while the helper ran, then that it ended, and ends.
+start_helper
+start_traced "$installed" "${arguments[@]}"
+wait_for 1 "ReportEventW .*,0x00000001," "$work/trace"
+status=0
+"$wine" "$build/windows-tests/tarnweld_test_end_session.exe" "Tarnweld Refresh 3000 ms" || status=$?
+[ "$status" = 0 ] || fail "the window did not take the end of the session ($status)"
+for _ in $(seq 200); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+status=0
+wait "$program" || status=$?
+program=
+end_helper
+[ "$status" = 0 ] || fail "the program ended with the session with status $status"
+ids=$(grep -o 'ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000[0-9]' "$work/trace" |
+    sed 's/.*0x0000000//' | xargs)
+[ "$ids" = "3 1 5 6" ] || fail "events $ids at the end of the session: $(cat "$work/trace")"
+strings_of 3 9
+monitor=$(sed -n 3p "$work/strings.3")
+strings_of 1 13
+strings_of 5 13
+# The instance the start told of, with no line of its own, its seconds, and the same values for
+# machines; then the end, of the same monitor.
+[ "$(sed -n '1,3p;5,8p' "$work/strings.5" | xargs)" = "tw-logon.exe $(sed -n 2p "$work/strings.1") $computer tw-logon.exe $computer $monitor" ] ||
+    fail "event 5 strings: $(cat "$work/strings.5")"
+[ -z "$(sed -n 5p "$work/strings.5")" ] || fail "event 5 has a line: $(cat "$work/strings.5")"
+[ "$(sed -n '11,13p' "$work/strings.5")" = "$(sed -n '11,13p' "$work/strings.1")" ] ||
+    fail "event 5 is not of the start's process: $(cat "$work/strings.5")"
+strings_of 6 5
+[ "$(sed -n '1,3p' "$work/strings.6" | xargs)" = "$computer $computer $monitor" ] ||
+    fail "event 6 strings: $(cat "$work/strings.6")"
 
 msiexec /x "$(windows_path "$build/tarnweld.msi")" || fail "the uninstall fails"
 expect_nothing_installed "uninstall"

@@ -65,6 +65,7 @@ void JournalLog::Stop() {
     journal->Interrupt();
     sender.join();
     lock.lock();
+    SendWhatHasRoom();
     // Events without a line have no line to lose.
     const auto lines = static_cast<std::size_t>(std::count_if(
         pending.begin(), pending.end(), [](const Text& left) { return !left.text.empty(); }));
@@ -77,6 +78,16 @@ void JournalLog::Stop() {
     }
     pending.clear();
     stopping = false;
+}
+
+// At the idle class on a busy machine, the sending thread may have had no processor for what the
+// end added, the monitor's last entries among them: what the journal has room for goes now, in
+// order, from the thread that ends.
+void JournalLog::SendWhatHasRoom() {
+    while (!pending.empty() &&
+           !journal->Send(JournalEntry(pending.front().text, pending.front().fields))) {
+        pending.pop_front();
+    }
 }
 
 void JournalLog::SendUntilStopped() {

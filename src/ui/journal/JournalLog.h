@@ -53,6 +53,7 @@ private:
         TextFields fields;
     };
 
+    void SendWhatHasRoom();
     void SendUntilStopped();
     // False when the log began stopping before the journal took the text.
     bool Deliver(const Text& next, std::unique_lock<std::mutex>& lock);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 
@@ -55,6 +56,29 @@ TEST(LinuxWorkstation, SystemTimeIsTheUtcTimeOfDayInEveryZone) {
         unsetenv("TZ");
     }
     tzset();
+}
+
+// The same reading as the time of day, in seconds since 1970.
+TEST(LinuxWorkstationTest, TheSystemTimeCarriesItsSecondsSince1970) {
+    const std::time_t before = std::time(nullptr);
+    const platform::UtcTimeOfDay time = LinuxWorkstation().GetSystemTime();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_GE(time.sinceEpoch, before);
+    EXPECT_LE(time.sinceEpoch, after);
+    EXPECT_EQ(time.sinceEpoch % 86'400, time.hour * 3600 + time.minute * 60 + time.second);
+}
+
+// The kernel's boot id as the journal writes _BOOT_ID: 32 lower-case hex digits, no dashes.
+TEST(LinuxWorkstationTest, TheBootIsTheKernelsBootIdWithoutDashes) {
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    std::string kernel;
+    std::getline(file, kernel);
+    ASSERT_EQ(kernel.size(), 36U) << kernel;
+    std::erase(kernel, '-');
+    const std::string boot = LinuxWorkstation().BootId();
+    EXPECT_EQ(boot, kernel);
+    EXPECT_EQ(boot.size(), 32U);
+    EXPECT_EQ(boot.find_first_not_of("0123456789abcdef"), std::string::npos) << boot;
 }
 
 }  // namespace

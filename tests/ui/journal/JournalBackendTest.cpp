@@ -254,5 +254,61 @@ TEST_F(JournalBackendTest, AtTheEndWhatTheJournalHasNotTakenGoesOutWithAWord) {
               "standard output\n");
 }
 
+// The monitor's own events have no line: each is an entry with a sentence of its own as the
+// message, and the stream shows nothing of them, not even where the journal does not take them.
+TEST_F(JournalBackendTest, AnEventWithoutALineIsAnEntryOfItsOwnAndNeverALine) {
+    const TextFields end = {{"TARNWELD_EVENT", "end"},
+                            {"TARNWELD_COMPUTER",
+                             "WS\x1b"
+                             "1"}};
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        JournalScript journal;
+        ScriptedOutput lines;
+        ScriptedOutput errors;
+        auto backend = std::make_unique<JournalBackend>(
+            std::make_unique<FakeJournal>(journal),
+            std::make_unique<StreamBackend>(lines.Sink(), errors.Sink(), false,
+                                            std::make_unique<NoStop>()));
+        if (full) {
+            journal.Fill();
+        }
+        TickingDialog dialog(*backend);
+        dialog.onTick = [&](TickingDialog& self) {
+            self.log.RecordEvent(end);
+            self.EndDialog(kIdOk);
+        };
+        EXPECT_EQ(dialog.DoModal(), kIdOk);
+        backend->Finish();
+        EXPECT_EQ(journal.taken.size(), full ? 0U : 1U);
+        if (!full) {
+            EXPECT_EQ(journal.taken[0],
+                      (Entry{"MESSAGE=Tarnweld stopped watching on WS\\x1b1.", "PRIORITY=6",
+                             "SYSLOG_IDENTIFIER=tarnweld", "TARNWELD_EVENT=end",
+                             "TARNWELD_COMPUTER=WS\x1b"
+                             "1"}));
+        }
+        EXPECT_EQ(lines.Text(), "");
+        EXPECT_EQ(errors.Text(), "") << "an event is no log line to count as lost";
+    }
+}
+
+// The sending thread may get no processor before the end (the program runs at the idle class):
+// what the journal has room for by then goes from the thread that ends, in order.
+TEST_F(JournalBackendTest, AtTheEndWhatTheJournalHasRoomForGoesToItThoughTheSenderHadNoTurn) {
+    const auto backend = Start();
+    script.Fill();
+    RunWithLines(*backend, {"1\n", "2\n"}, {}, [&](TickingDialog& self) {
+        if (self.ticks == 2) {
+            // Room again, unseen by the sender, which waits to be told.
+            const std::lock_guard lock(script.mutex);
+            script.full = false;
+        }
+    });
+    EXPECT_EQ(script.Messages(), (std::vector<std::string>{"MESSAGE=1", "MESSAGE=2"}));
+    EXPECT_EQ(out.Text(), "");
+    EXPECT_EQ(err.Text(), "");
+}
+
 }  // namespace
 }  // namespace tarnweld::ui

@@ -214,6 +214,33 @@ TEST_F(ProgramTest, WindowEndsOnTheCloseBox) {
     EXPECT_EQ(program.WaitForExit(20s), 0UL);
 }
 
+// A logoff or a shutdown: the system asks whether the session may end, then ends it or calls
+// it off, and the process goes once the window has answered an end. (Wine's own end of a
+// session ends every program of the prefix, the other tests' too, so the test sends what the
+// system sends; the installer's test sees the entries that the end writes.)
+TEST_F(ProgramTest, TheWindowLetsTheSessionEndAndEndsWithItButNotWhenItIsCalledOff) {
+    ChildProcess program(ProgramPath(), {"3000", "tw-monitored.exe"});
+    HWND__* const dialog = WaitForWindow(L"#32770", "Tarnweld Refresh 3000 ms");
+    ASSERT_NE(dialog, nullptr);
+    ChildProcess helper(helperPath, {});
+    ASSERT_TRUE(Eventually([&] {
+        return ControlText(dialog, kIdLogPane).find(StartLine(helper)) != std::string::npos;
+    }));
+
+    DWORD_PTR answer = FALSE;
+    ASSERT_TRUE(SendMessageTimeoutW(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                                    10'000, &answer));
+    EXPECT_EQ(answer, DWORD_PTR{TRUE}) << "the window stood in the way of the end of the session";
+    // Another program refused: the session goes on, and so does the program.
+    ASSERT_TRUE(SendMessageTimeoutW(dialog, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                                    10'000, nullptr));
+    EXPECT_FALSE(program.WaitForExit(1s));
+    SendMessageTimeoutW(dialog, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10'000,
+                        nullptr);
+    EXPECT_EQ(program.WaitForExit(20s), 0UL);
+    helper.Terminate();
+}
+
 TEST_F(ProgramTest, WithoutArgumentsTheUsageBoxComesFirstAndEnterDismissesIt) {
     ChildProcess program(ProgramPath(), {});
     HWND__* const box = WaitForWindow(L"#32770", kUsageCaption);
