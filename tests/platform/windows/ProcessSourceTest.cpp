@@ -73,7 +73,8 @@ PrintedSnapshot RunPrinter(const std::string& program, std::vector<std::string> 
     ChildProcess::Options options;
     options.output = &output;
     ChildProcess printer(TestProgramsFolder() + program, arguments, options);
-    EXPECT_TRUE(printer.WaitForExit(std::chrono::seconds(20)).has_value());
+    // Twenty walks of the old path took 7 s on a quiet machine and more than 20 s on a busy one.
+    EXPECT_TRUE(printer.WaitForExit(std::chrono::seconds(90)).has_value());
     PrintedSnapshot printed;
     std::istringstream lines(output.WaitForEnd(std::chrono::seconds(10)) ? output.Text() : "");
     std::string line;
