@@ -66,6 +66,9 @@ inline constexpr std::uint32_t kWatchEventId = 3;       // computer, interval, v
 inline constexpr std::uint32_t kCheckpointEventId = 4;  // computer
 inline constexpr std::uint32_t kUnwatchedEventId = 5;   // as a stop
 inline constexpr std::uint32_t kEndEventId = 6;         // computer
+// A warning where no one else would see it (the service): %1 the program's word about its own
+// state, as the window shows it.
+inline constexpr std::uint32_t kNoticeEventId = 7;
 // Ids 1, 2 and 5: %1 program (escaped), %2 pid, %3 computer (escaped), %4 seconds, %5 the log
 // line; then, for machines: %6 program, %7 computer (both byte for byte), %8 monitor, %9 time,
 // %10 boot, %11 process start, %12 user ("-" where unknown), %13 session ("-" where unknown).

@@ -9,6 +9,9 @@ bool CWatchApp::InitInstance() {
     if (Arguments().size() <= 1) {
         GetBackend().MessageBox(kUsageText, kUsageCaption);
     }
+    // Its result is not examined: without the library the dialog cannot be made, and its modal
+    // run returns at once.
+    InitRichEdit();
     CWatchDlg dialog(GetBackend(), platform, Arguments());
     dialog.DoModal();
     return false;

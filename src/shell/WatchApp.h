@@ -11,7 +11,8 @@ inline constexpr const char* kUsageText =
     "Tarnweld.exe RefreshTime(ms) prog1.exe prog2.exe prog3.exe ...\n"
     "Exemple: Tarnweld.exe 2000 iexplore.exe msinm.exe msdev.exe";
 
-// Start-up: idle scheduling class, the usage box when nothing was given, then the main window.
+// Start-up: idle scheduling class, the usage box when nothing was given, the rich-edit library,
+// then the main window.
 class CWatchApp : public ui::CWinApp {
 public:
     explicit CWatchApp(platform::Platform& system) : platform(system) {}

@@ -85,6 +85,9 @@ public:
 
     // A box with an OK button and no icon, owned by no window; returns when dismissed.
     virtual void MessageBox(std::string_view text, std::string_view caption) = 0;
+    // Loads what the dialog's panes are made of (the framework's rich-edit initialisation);
+    // false where that failed, and no dialog can then be made.
+    virtual bool InitRichEdit() { return true; }
     virtual std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) = 0;
     // Once the dialog has ended: deals with what the front-end still holds and gives the exit
     // status of the program, EXIT_FAILURE when something it was given could not be shown.

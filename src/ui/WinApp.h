@@ -19,6 +19,9 @@ public:
     // Runs InitInstance on the given backend and arguments (element 0 the program).
     int Run(Backend& shownBy, std::vector<std::string> commandLine);
 
+    // The rich-edit initialisation of the backend that shows the program.
+    bool InitRichEdit() { return backend->InitRichEdit(); }
+
     const std::vector<std::string>& Arguments() const { return arguments; }
     Backend& GetBackend() { return *backend; }
 

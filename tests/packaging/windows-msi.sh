@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The installer as an administrator runs it, under Wine's msiexec /qn in the build's prefix:
-# an unpacked copy writes nothing to the event log; an install over an older version upgrades
-# it, registers the event source and the logon start; the logon start's command line runs the
-# installed program, whose starts and stops reach ReportEventW as Wine traces them, and so does
-# the end of watching at a logoff; an
-# uninstall leaves nothing behind; a property that would break the logon start's command line
+# an unpacked copy writes nothing to the event log; an older version installs the service, which
+# runs and writes its events; an install over it upgrades it, stops and removes the service and
+# registers the logon start; the logon start's command line runs the installed program, whose
+# starts and stops reach ReportEventW as Wine traces them, and so does the end of watching at a
+# logoff; a rebuilt package of the same version replaces it; an uninstall stops the service and
+# leaves nothing behind; a property that would break the command line that starts the program
 # is refused.
 # Usage: windows-msi.sh BUILD-FOLDER [x64|x86]
 # An x86 package installs as on 64-bit Windows: into Program Files (x86), its registry values in
 # the 32-bit view, which the prefix's 32-bit tools read.
 set -euo pipefail
 build=$(realpath "$1")
-export WINEPREFIX=$build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
-wine=/usr/lib/wine/wine64
+# shellcheck source=SCRIPTDIR/../support/wine-test.sh
+source "$(dirname "$0")/../support/wine-test.sh"
 drive_c=$WINEPREFIX/drive_c
 program_files='Program Files'
 if [ "${2:-x64}" = x86 ]; then
@@ -21,6 +22,8 @@ if [ "${2:-x64}" = x86 ]; then
 fi
 folder="$drive_c/$program_files/Tarnweld"
 source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnweld'
+service_key='HKLM\SYSTEM\CurrentControlSet\Services\Tarnweld'
+services_trace=$WINEPREFIX/services.log
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 work=$(mktemp -d)
 program=
@@ -32,11 +35,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-windows_path() { $wine winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 msiexec() { $wine msiexec "$@" /qn; }
 key_exists() { $wine reg query "$1" >/dev/null 2>&1; }
 value_of() { $wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
@@ -53,7 +51,24 @@ expect_nothing_installed() {
     ! key_exists "$source_key" || fail "$1: the event source is still registered"
     [ -z "$(value_of "$run_key" Tarnweld)" ] || fail "$1: the logon start is still there"
     [ "$(installed_products)" = 0 ] || fail "$1: the product is still listed"
+    expect_no_service "$1"
 }
+
+# The service is gone, and its process with it.
+expect_no_service() {
+    ! key_exists "$service_key" || fail "$1: the service is still there"
+    ! pgrep -f 'tarnweld-service\.exe' >/dev/null || fail "$1: the service still runs"
+}
+
+# msiexec from a batch file gets the command line as it stands; its exit status is msiexec's
+# (as far as an exit status carries it).
+msiexec_as_typed() {
+    printf 'msiexec %s\r\nexit %%ERRORLEVEL%%\r\n' "$1" >"$work/typed.cmd"
+    $wine cmd /c "$(windows_path "$work/typed.cmd")" >/dev/null 2>&1
+}
+
+# The arguments of a command line, one a line, each without its quotation marks.
+arguments_of() { grep -oE '"[^"]*"|[^ "]+' <<<"$1" | sed 's/^"\(.*\)"$/\1/'; }
 
 expect_installed() {
     local file
@@ -65,7 +80,7 @@ expect_installed() {
         fail "$1: EventMessageFile is '$(value_of "$source_key" EventMessageFile)'"
     $wine reg query "$source_key" /v EventMessageFile | grep -q REG_EXPAND_SZ ||
         fail "$1: EventMessageFile is not REG_EXPAND_SZ"
-    [ "$(value_of "$source_key" TypesSupported)" = 0x4 ] || fail "$1: TypesSupported"
+    [ "$(value_of "$source_key" TypesSupported)" = 0x6 ] || fail "$1: TypesSupported"
     [ "$(installed_products)" = 1 ] || fail "$1: $(installed_products) products are listed"
 }
 
@@ -120,26 +135,53 @@ stop_traced
 ! grep -q 'RegisterEventSource\|ReportEvent' "$work/trace" ||
     fail "the unpacked copy wrote to the event log: $(cat "$work/trace")"
 
-msiexec /i "$(windows_path "$build/windows-tests/tarnweld-0.9.0.msi")" ||
-    fail "the older version does not install"
+# The older version as a service: an empty interval is 2000, the names are separated by | and
+# each is quoted, one with a blank included.
+older=$(windows_path "$build/windows-tests/tarnweld-0.9.0.msi")
+traced_from=$(stat -c %s "$services_trace")
+msiexec_as_typed "/i \"$older\" /qn MODE=service PROGRAMS=\"tw-logon.exe|Creative Cloud.exe\" INTERVAL=\"\"" ||
+    fail "the older version does not install as a service"
 expect_installed "older version"
-[ -z "$(value_of "$run_key" Tarnweld)" ] || fail "a logon start without PROGRAMS"
+[ -z "$(value_of "$run_key" Tarnweld)" ] || fail "a logon start beside the service"
+[ "$(value_of "$service_key" Start)" = 0x2 ] || fail "the service does not start automatically"
+[ "$(value_of "$service_key" ObjectName)" = LocalSystem ] || fail "the service's account"
+# Windows' installer quotes the program's path; Wine's writes it as it stands.
+image=$(value_of "$service_key" ImagePath)
+[[ "$image" =~ ^\"?"C:\\$program_files\\Tarnweld\\tarnweld-service.exe"\"?' 2000 "tw-logon.exe" "Creative Cloud.exe"'$ ]] ||
+    fail "the service's command line: $image"
+wait_for_service_state RUNNING
+start_helper
+for id in 1 2; do
+    for _ in $(seq 1200); do
+        tail -c +"$((traced_from + 1))" "$services_trace" |
+            grep -A1 "ReportEventW (.*,0x0004,0x0000,0x0000000$id," |
+            grep -q 'ReportEventW L"tw-logon.exe"' && break
+        sleep 0.1
+    done
+    tail -c +"$((traced_from + 1))" "$services_trace" | grep -A1 "0x0000000$id," |
+        grep -q 'ReportEventW L"tw-logon.exe"' || fail "no event $id from the service"
+    end_helper
+done
 
 msiexec /i "$(windows_path "$build/tarnweld.msi")" INTERVAL=3000 PROGRAMS=tw-logon.exe ||
     fail "the upgrade does not install"
 expect_installed "upgrade"
+expect_no_service "upgrade"
 $wine "$folder/tarnweld-report.exe" --version | grep -q '^tarnweld-report ' ||
     fail "the installed tarnweld-report.exe does not run"
 logon=$(value_of "$run_key" Tarnweld)
-[ "$logon" = "\"C:\\$program_files\\Tarnweld\\tarnweld.exe\" 3000 tw-logon.exe" ] ||
+[ "$logon" = "\"C:\\$program_files\\Tarnweld\\tarnweld.exe\" 3000 \"tw-logon.exe\"" ] ||
     fail "logon start: $logon"
+# The shortcut starts what was installed.
+strings -el "$(shortcut)" | grep -qxF '3000 "tw-logon.exe"' ||
+    fail "the shortcut's arguments: $(strings -el "$(shortcut)")"
 
 # The logon start's command line: the quoted program, then its arguments. It shows the window
 # where there is a display, as at a logon.
 installed=${logon#\"}
 installed=${installed%%\"*}
 # Quoted in the pattern: the backslashes of the path are no escapes there.
-read -r -a arguments <<<"${logon#"\"$installed\" "}"
+mapfile -t arguments < <(arguments_of "${logon#"\"$installed\" "}")
 [ "${arguments[*]}" = "3000 tw-logon.exe" ] || fail "the logon start's arguments: ${arguments[*]}"
 start_helper
 start_traced "$installed" "${arguments[@]}"
@@ -212,23 +254,40 @@ strings_of 6 5
 [ "$(sed -n '1,3p' "$work/strings.6" | xargs)" = "$computer $computer $monitor" ] ||
     fail "event 6 strings: $(cat "$work/strings.6")"
 
-msiexec /x "$(windows_path "$build/tarnweld.msi")" || fail "the uninstall fails"
+# A rebuilt package of the same version has a product code of its own, and replaces the
+# installed one; then the service, which the uninstall stops first.
+msiexec /i "$(windows_path "$build/windows-tests/tarnweld-rebuilt.msi")" MODE=service \
+    PROGRAMS=tw-logon.exe || fail "the rebuilt package does not install"
+expect_installed "rebuilt package"
+[ -z "$(value_of "$run_key" Tarnweld)" ] || fail "the rebuilt package kept the logon start"
+wait_for_service_state RUNNING
+msiexec /x "$(windows_path "$build/windows-tests/tarnweld-rebuilt.msi")" ||
+    fail "the uninstall fails"
 expect_nothing_installed "uninstall"
 
-# A value with a control character is refused before anything is written. (Wine's msiexec
-# drops quotation marks from the command line, so the values with one are checked by the
-# installer's own tests.)
+# A value that would break the command line, or one that cannot start the program, is refused
+# before anything is written, with 1603, the installer's failure.
 msi=$(windows_path "$build/tarnweld.msi")
-for value in "PROGRAMS=\"a$(printf '\001')b.exe\"" "INTERVAL=\"2000$(printf '\t')x\""; do
-    # From a batch file, msiexec gets the command line as it stands.
-    printf 'msiexec /i "%s" /qn /l*v "%s" %s\r\nexit %%ERRORLEVEL%%\r\n' "$msi" \
-        "$(windows_path "$work/log")" "$value" >"$work/refused.cmd"
-    status=0
-    $wine cmd /c "$(windows_path "$work/refused.cmd")" >/dev/null 2>&1 || status=$?
-    # 1603, the installer's failure, as far as an exit status carries it.
-    [ "$status" = $((1603 % 256)) ] || fail "$value: msiexec ended with $status"
-    grep -aq 'holds a quotation mark or a control character' "$work/log" ||
-        fail "$value: no message in the log"
-    expect_nothing_installed "$value"
-done
-echo "install, upgrade, logon start, event log, refusals and uninstall: as expected"
+refused() {
+    local status=0
+    msiexec_as_typed "/i \"$msi\" /qn /l*v \"$(windows_path "$work/log")\" $1" || status=$?
+    [ "$status" = $((1603 % 256)) ] || fail "$1: msiexec ended with $status"
+    grep -aq "$2" "$work/log" || fail "$1: no message in the log"
+    expect_nothing_installed "$1"
+}
+# (Wine's msiexec drops quotation marks from the command line, so the values with one are
+# checked by the installer's own tests.)
+refused "PROGRAMS=\"a$(printf '\001')b.exe\"" 'holds a quotation mark or a control character'
+refused "INTERVAL=\"2000$(printf '\t')x\"" 'holds a quotation mark or a control character'
+refused 'PROGRAMS="excel.exe winword.exe"' 'separates the names to watch with |'
+refused 'MODE=window' 'MODE is logon'
+# Past Windows' limit: 8,200 one-letter names make a command line of more than 32,800
+# characters. Too long for a batch file's line, it is passed as one argument.
+status=0
+msiexec /i "$msi" /l*v "$(windows_path "$work/log")" \
+    "PROGRAMS=$(printf 'a|%.0s' $(seq 8200))" >/dev/null 2>&1 || status=$?
+[ "$status" = $((1603 % 256)) ] || fail "a long PROGRAMS: msiexec ended with $status"
+grep -aq 'no program whose command line is longer than 32766' "$work/log" ||
+    fail "a long PROGRAMS: no message in the log"
+expect_nothing_installed "a long PROGRAMS"
+echo "install, service, upgrade, logon start, event log, refusals and uninstall: as expected"

@@ -223,13 +223,16 @@ public:
     std::optional<platform::PriorityClass> classAtTheBox;
 };
 
-TEST(WatchApp, TheIdleClassComesBeforeTheUsageBox) {
+TEST(WatchApp, TheIdleClassComesBeforeTheUsageBoxAndTheRichEditLibraryAfterIt) {
     ShellHarness harness;
     BoxAfterClass backend(harness.scheduler);
     backend.whileModal = [](ui::MemoryDialogWindow& window) { window.ClickClose(); };
     WatchApp app(harness.platform);
     app.Run(backend, {"tarnweld"});
     EXPECT_EQ(backend.classAtTheBox, platform::PriorityClass::Idle);
+    EXPECT_EQ(backend.events, (std::vector<ui::MemoryEvent>{ui::MemoryEvent::MessageBoxShown,
+                                                            ui::MemoryEvent::RichEditInitialised,
+                                                            ui::MemoryEvent::DialogCreated}));
 }
 
 }  // namespace

@@ -158,6 +158,11 @@ void MemoryBackend::MessageBox(std::string_view text, std::string_view caption) 
     events.push_back(MemoryEvent::MessageBoxShown);
 }
 
+bool MemoryBackend::InitRichEdit() {
+    events.push_back(MemoryEvent::RichEditInitialised);
+    return true;
+}
+
 std::unique_ptr<DialogWindow> MemoryBackend::CreateDialogWindow(const DialogTemplate& dialog) {
     if (refuseDialogs) {
         return nullptr;

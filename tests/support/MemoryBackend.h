@@ -80,12 +80,13 @@ private:
     int result = -1;
 };
 
-enum class MemoryEvent { MessageBoxShown, DialogCreated };
+enum class MemoryEvent { MessageBoxShown, RichEditInitialised, DialogCreated };
 
 // The backend of the tests: records what the program shows and lets the test act as the user.
 class MemoryBackend : public Backend {
 public:
     void MessageBox(std::string_view text, std::string_view caption) override;
+    bool InitRichEdit() override;
     std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override;
 
     std::vector<std::pair<std::string, std::string>> messageBoxes;  // text, caption

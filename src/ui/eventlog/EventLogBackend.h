@@ -19,6 +19,7 @@ public:
     void MessageBox(std::string_view text, std::string_view caption) override {
         shown->MessageBox(text, caption);
     }
+    bool InitRichEdit() override { return shown->InitRichEdit(); }
     std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override;
     int Finish() override { return shown->Finish(); }
 

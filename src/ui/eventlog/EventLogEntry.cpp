@@ -109,4 +109,8 @@ std::optional<EventLogEntry> EventLogEntryOf(std::string_view line, const TextFi
     return std::nullopt;
 }
 
+EventLogEntry NoticeEntry(std::string_view notice) {
+    return {kNoticeEventId, {std::string(notice)}, EventLogEntry::Type::Warning};
+}
+
 }  // namespace tarnweld::ui

@@ -13,6 +13,7 @@ namespace tarnweld::ui {
 
 using events::kCheckpointEventId;
 using events::kEndEventId;
+using events::kNoticeEventId;
 using events::kStartEventId;
 using events::kStopEventId;
 using events::kUnwatchedEventId;
@@ -24,8 +25,11 @@ using events::kWatchEventId;
 // for an unwatched instance), then the exact values for machines; for the monitor's own events
 // the computer escaped, then the exact values.
 struct EventLogEntry {
+    enum class Type { Information, Warning };
+
     std::uint32_t id = 0;
     std::vector<std::string> strings;
+    Type type = Type::Information;
 
     bool operator==(const EventLogEntry&) const = default;
 };
@@ -33,5 +37,8 @@ struct EventLogEntry {
 // The entry for a log line, or an event without one, with the fields of its event; nothing for
 // a text that is not an event.
 std::optional<EventLogEntry> EventLogEntryOf(std::string_view line, const TextFields& fields);
+
+// A warning with the program's word about its own state.
+EventLogEntry NoticeEntry(std::string_view notice);
 
 }  // namespace tarnweld::ui

@@ -45,8 +45,10 @@ std::error_code SystemEventLog::Report(const EventLogEntry& entry) {
     for (const std::wstring& text : strings) {
         pointers.push_back(text.c_str());
     }
-    if (!ReportEventW(handle, EVENTLOG_INFORMATION_TYPE, 0, entry.id, nullptr,
-                      static_cast<WORD>(pointers.size()), 0, pointers.data(), nullptr)) {
+    const WORD type = entry.type == EventLogEntry::Type::Warning ? EVENTLOG_WARNING_TYPE
+                                                                 : EVENTLOG_INFORMATION_TYPE;
+    if (!ReportEventW(handle, type, 0, entry.id, nullptr, static_cast<WORD>(pointers.size()), 0,
+                      pointers.data(), nullptr)) {
         return {static_cast<int>(GetLastError()), std::system_category()};
     }
     return {};

@@ -48,12 +48,19 @@ long Utf16Length(std::string_view text) {
     return static_cast<long>(ToUtf16(text).size());
 }
 
-// A multi-line rich edit keeps Enter for itself while it has the focus, unless it is told, when
-// the dialog asks about that key, that it does not want it.
-LRESULT CALLBACK PassEnterToDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR, DWORD_PTR) {
+// What a pane tells the dialog about itself. It asks for no selection of its whole text when
+// the dialog gives it the focus, so that the caret and the selection stay where they were when
+// the window comes back from being minimised or another window. A read-only multi-line rich
+// edit keeps Enter for itself while it has the focus, unless it is told, when the dialog asks
+// about that key, that it does not want it: the reference data says whether it passes Enter.
+LRESULT CALLBACK TellDialogCodes(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR passesEnter) {
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-    if (message == WM_GETDLGCODE && lParam != 0) {
+    if (message != WM_GETDLGCODE) {
+        return result;
+    }
+    result &= ~static_cast<LRESULT>(DLGC_HASSETSEL);
+    if (passesEnter != 0 && lParam != 0) {
         const auto& key = *reinterpret_cast<const MSG*>(lParam);
         if (key.message == WM_KEYDOWN && key.wParam == VK_RETURN) {
             result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
@@ -62,7 +69,7 @@ LRESULT CALLBACK PassEnterToDialog(HWND window, UINT message, WPARAM wParam, LPA
     return result;
 }
 
-constexpr UINT_PTR kEnterSubclass = 1;
+constexpr UINT_PTR kDialogCodesSubclass = 1;
 
 bool IsReadOnlyMultiline(HWND control) {
     const auto style = GetWindowLongPtrW(control, GWL_STYLE);
@@ -82,14 +89,13 @@ RichEditPane::RichEditPane(HWND__* window, HWND__* tips)
     Send(control, EM_SETTARGETDEVICE, 0, 1);
     text.Set(ReadControl(control));
     MarkUnchanged();
-    if (IsReadOnlyMultiline(control)) {
-        passesEnter = SetWindowSubclass(control, PassEnterToDialog, kEnterSubclass, 0) != FALSE;
-    }
+    subclassed = SetWindowSubclass(control, TellDialogCodes, kDialogCodesSubclass,
+                                   IsReadOnlyMultiline(control) ? 1 : 0) != FALSE;
 }
 
 RichEditPane::~RichEditPane() {
-    if (passesEnter) {
-        RemoveWindowSubclass(control, PassEnterToDialog, kEnterSubclass);
+    if (subclassed) {
+        RemoveWindowSubclass(control, TellDialogCodes, kDialogCodesSubclass);
     }
 }
 

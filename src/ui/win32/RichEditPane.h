@@ -17,7 +17,8 @@ namespace tarnweld::ui {
 // in UTF-8 with line feeds, so that appending to a long log costs only what is appended and a
 // position in the text can be told in the control's own characters, however the control
 // counts a line break. What a user types is read back before the pane is asked anything.
-// A read-only multi-line pane leaves Enter to the dialog, as the other panes do. While updates
+// A read-only multi-line pane leaves Enter to the dialog, as the other panes do; no pane has its
+// whole text selected when the dialog gives it the focus back. While updates
 // are held, appended text waits beside the control and nothing is painted: a rich edit costs
 // far more for each write and paint than for the text it takes.
 class RichEditPane final : public PaneWindow {
@@ -56,7 +57,7 @@ private:
     HWND__* control;
     HWND__* toolTips;
     bool hasToolTip = false;
-    bool passesEnter = false;
+    bool subclassed = false;
     std::size_t lineLimit = 0;
     long longestLine = 0;  // in the control's characters, with the line break
     long textLimit;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ui/AnswerOutput.h"
+#include "ui/BoxText.h"
+#include "ui/eventlog/EventLogEntry.h"
 #include "ui/win32/StandardStreams.h"
 #include "ui/win32/WideText.h"
 
@@ -22,8 +24,11 @@ bool WriteToStandardOutput(std::string_view text) {
            std::fflush(stdout) == 0;
 }
 
-bool WriteToParentConsole(std::string_view text) {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+// The console the program was started from: the one it already has (as a program started
+// from a console under Wine has), else its parent's, which it joins for the answer.
+bool WriteToConsole(std::string_view text) {
+    const bool joined = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+    if (!joined && GetLastError() != ERROR_ACCESS_DENIED) {
         return false;
     }
     const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
@@ -37,7 +42,9 @@ bool WriteToParentConsole(std::string_view text) {
         written = outcome.kind == WriteOutcome::Kind::Written && outcome.bytes == text.size();
         CloseHandle(console);
     }
-    FreeConsole();
+    if (joined) {
+        FreeConsole();
+    }
     return written;
 }
 
@@ -55,16 +62,33 @@ bool ShowAnswer(std::string_view text) {
     if (IsRedirected(StandardStream::Output)) {
         return WriteToStandardOutput(text);
     }
-    if (WriteToParentConsole(text)) {
+    if (WriteToConsole(text)) {
         return true;
     }
-    return ShowBox(text, MB_ICONINFORMATION);
+    return ShowBox(LaidOutForABox(text), MB_ICONINFORMATION);
 }
 
 void TellFailure(std::string_view text) {
     if (IsRedirected(StandardStream::Error)) {
         std::cerr << text << std::flush;
         return;
+    }
+    ShowBox(text, MB_ICONERROR);
+}
+
+void TellWithoutStandardHandles(std::string_view text, EventLog& eventLog) {
+    if (eventLog.SourceRegistered()) {
+        // The entry's sentence names the program already.
+        std::string_view notice = text;
+        if (notice.starts_with("tarnweld: ")) {
+            notice.remove_prefix(std::string_view("tarnweld: ").size());
+        }
+        while (notice.ends_with('\n')) {
+            notice.remove_suffix(1);
+        }
+        if (!eventLog.Report(NoticeEntry(notice))) {
+            return;
+        }
     }
     ShowBox(text, MB_ICONERROR);
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "ui/eventlog/EventLog.h"
+
 namespace tarnweld::ui {
 
 // A window program has standard output and error only where they were redirected: started from
@@ -12,5 +14,10 @@ namespace tarnweld::ui {
 
 // Why the program cannot go on as asked: on a redirected standard error, else in a message box.
 void TellFailure(std::string_view text);
+
+// Why the program cannot go on where neither standard output nor error reaches anyone, as
+// from the Run key at each logon: a warning in the event log where the installer registered
+// its source, so that one place holds it for every user; else in a message box.
+void TellWithoutStandardHandles(std::string_view text, EventLog& eventLog);
 
 }  // namespace tarnweld::ui

@@ -1,6 +1,7 @@
 #include "ui/win32/WindowBackend.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,21 +28,63 @@ using LoadedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryRel
 
 class WindowBackend final : public Backend {
 public:
-    // The rich-edit library: its control class "RICHEDIT" is the class of every pane.
-    explicit WindowBackend(LoadedLibrary richEditLibrary) : richEdit(std::move(richEditLibrary)) {
+    explicit WindowBackend(StandIn standInFor) : startStandIn(std::move(standInFor)) {
         const INITCOMMONCONTROLSEX toolTips{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
         InitCommonControlsEx(&toolTips);
     }
 
     void MessageBox(std::string_view text, std::string_view caption) override {
+        if (standIn) {
+            standIn->MessageBox(text, caption);
+            return;
+        }
         MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(caption).c_str(), MB_OK);
     }
 
+    // The rich-edit library: its control class "RICHEDIT" is the class of every pane. Without
+    // it no dialog can be made: where standard output is redirected the stand-in shows the
+    // program instead; elsewhere the user is told, and the program ends with a failure.
+    bool InitRichEdit() override {
+        if (richEdit || standIn) {
+            return true;
+        }
+        richEdit.reset(LoadLibraryW(L"RICHED32.DLL"));
+        if (richEdit) {
+            return true;
+        }
+        const std::string why =
+            "tarnweld: the window cannot be made: the rich-edit library RICHED32.DLL could not "
+            "be loaded (error " +
+            std::to_string(GetLastError()) + ")";
+        if (startStandIn && IsRedirected(StandardStream::Output)) {
+            standIn = startStandIn();
+        }
+        if (standIn) {
+            std::cerr << why << ": the log goes to standard output\n" << std::flush;
+            return true;
+        }
+        TellFailure(why + "\n");
+        unloaded = true;
+        return false;
+    }
+
     std::unique_ptr<DialogWindow> CreateDialogWindow(const DialogTemplate& dialog) override {
+        if (standIn) {
+            return standIn->CreateDialogWindow(dialog);
+        }
+        if (unloaded) {
+            return nullptr;
+        }
         return std::make_unique<WindowDialog>(dialog, failure);
     }
 
     int Finish() override {
+        if (standIn) {
+            return standIn->Finish();
+        }
+        if (unloaded) {
+            return EXIT_FAILURE;
+        }
         if (!failure->error) {
             return EXIT_SUCCESS;
         }
@@ -52,25 +95,11 @@ public:
 
 private:
     LoadedLibrary richEdit;
+    StandIn startStandIn;
+    std::unique_ptr<Backend> standIn;  // once it shows the program
+    bool unloaded = false;             // the library could not be loaded, and that was told
     const std::shared_ptr<DialogFailure> failure = std::make_shared<DialogFailure>();
 };
-
-// Without the rich-edit library no dialog can be made: the front-end does not start. Where
-// standard output is not redirected, the stream has nowhere to go either: the user is told.
-std::unique_ptr<Backend> StartWindow() {
-    LoadedLibrary richEdit(LoadLibraryW(L"RICHED32.DLL"));
-    if (!richEdit) {
-        const DWORD error = GetLastError();
-        if (!IsRedirected(StandardStream::Output)) {
-            TellFailure(
-                "tarnweld: the window cannot be made: the rich-edit library RICHED32.DLL "
-                "could not be loaded (error " +
-                std::to_string(error) + ")\n");
-        }
-        return nullptr;
-    }
-    return std::make_unique<WindowBackend>(std::move(richEdit));
-}
 
 // A window that cannot be made here (no desktop, as under Wine without a display) leaves the
 // choice to the other front-ends.
@@ -87,8 +116,9 @@ Fit ProbeDesktop(bool) {
 
 }  // namespace
 
-FrontEnd WindowFrontEnd() {
-    return {"window", ProbeDesktop, StartWindow};
+FrontEnd WindowFrontEnd(StandIn standIn) {
+    return {"window", ProbeDesktop,
+            [standIn = std::move(standIn)] { return std::make_unique<WindowBackend>(standIn); }};
 }
 
 }  // namespace tarnweld::ui

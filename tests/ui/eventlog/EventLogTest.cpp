@@ -18,6 +18,7 @@
 #include "ui/eventlog/EventLogBackend.h"
 #include "ui/eventlog/EventLogFrontEnd.h"
 #include "ui/eventlog/SystemEventLog.h"
+#include "ui/win32/UserNotice.h"
 #include "ui/win32/WideText.h"
 
 #include <windows.h>
@@ -307,6 +308,9 @@ TEST(EventMessages, TheProgramsMessageTableRendersEachEventWithItsStrings) {
          L"excel.exe (process 4242) still ran on WS-17 when watching ended, after running 95 "
          L"seconds.\r\n"},
         {kEndEventId, monitor, L"Tarnweld stopped watching on WS-17.\r\n"},
+        {kNoticeEventId,
+         {L"the process list cannot be read"},
+         L"Tarnweld: the process list cannot be read\r\n"},
     };
     for (const auto& c : cases) {
         std::vector<DWORD_PTR> strings;
@@ -321,6 +325,17 @@ TEST(EventMessages, TheProgramsMessageTableRendersEachEventWithItsStrings) {
         EXPECT_EQ(std::wstring(text, length), c.expected) << c.id;
     }
     FreeLibrary(module);
+}
+
+// Where the source is registered, the event log takes why the program cannot go on, without
+// the program's name that its sentence gives already; no box comes up to wait for.
+TEST(TellWithoutStandardHandlesTest, ARegisteredSourceTakesTheWordAsAWarning) {
+    EventLogScript script;
+    FakeEventLog eventLog(script);
+    TellWithoutStandardHandles("tarnweld: TARNWELD_UI=stream: no output; ending.\n", eventLog);
+    EXPECT_EQ(script.taken, (std::vector<EventLogEntry>{{kNoticeEventId,
+                                                         {"TARNWELD_UI=stream: no output; ending."},
+                                                         EventLogEntry::Type::Warning}}));
 }
 
 // The system's log under a source of this test's own, so that no other test sees it.

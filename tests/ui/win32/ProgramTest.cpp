@@ -12,6 +12,7 @@
 #include "shell/CommandLineHelp.h"
 #include "shell/WatchApp.h"
 #include "shell/WatchDlgTemplate.h"
+#include "ui/BoxText.h"
 
 #include <windows.h>
 
@@ -276,11 +277,49 @@ TEST(ProgramWithoutOutputTest, HelpAndVersionShowInAMessageBoxWhereNothingTakesT
         ChildProcess program(ProgramPath(), {asked}, options);
         HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
         ASSERT_NE(box, nullptr);
+        // Laid out for the box, which wraps its lines itself.
         const std::string expected = *ConventionalAnswer({"tarnweld.exe", asked});
-        EXPECT_EQ(BoxText(box) + "\n", expected);
+        EXPECT_EQ(BoxText(box), ui::LaidOutForABox(expected));
         desktop_testing::TypeKey(box, VK_RETURN);
         EXPECT_EQ(program.WaitForExit(20s), 0UL);
     }
+}
+
+// What the console of this process shows, line by line, up to its cursor.
+std::string ConsoleScreen() {
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(console, &info);
+    std::wstring screen;
+    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+        std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(console, line.data(), static_cast<DWORD>(line.size()),
+                                    COORD{0, row}, &read);
+        line.resize(read);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        screen += line + L'\n';
+    }
+    CloseHandle(console);
+    return windows_platform::Utf8Of(screen);
+}
+
+// Typed in a console, which the program has from the start under Wine: the answer is written
+// there, and no box comes up.
+TEST(ProgramWithConsoleTest, HelpTypedInAConsoleIsWrittenToIt) {
+    const ConsoleScope console;
+    ChildProcess::Options options;
+    options.withoutStandardHandles = true;
+    ChildProcess program(ProgramPath(), {"/?"}, options);
+    EXPECT_EQ(program.WaitForExit(20s), 0UL);
+    EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld"));
+    const std::string screen = ConsoleScreen();
+    EXPECT_NE(screen.find("Usage: tarnweld.exe INTERVAL [PROGRAM.exe ...]\n"
+                          "Watches the named programs"),
+              std::string::npos)
+        << screen;
 }
 
 TEST(ProgramWithoutOutputTest, HelpGoesToARedirectedOutputInLinesOfCrLf) {
@@ -300,22 +339,109 @@ TEST(ProgramWithoutOutputTest, HelpGoesToARedirectedOutputInLinesOfCrLf) {
 
 // Without the rich-edit library no window can be made; with nothing redirected, the stream has
 // nowhere to go either. Wine leaves a library out for the program its registry names.
-TEST(ProgramWithoutOutputTest, AWindowThatCannotBeMadeIsToldInABoxAndEndsWithAFailure) {
-    FreeConsole();
-    const TempFolder folder;
+std::string WithoutRichEdit(const TempFolder& folder) {
     const std::string name = "tarnweld-without-richedit.exe";
     const std::wstring key =
         L"Software\\Wine\\AppDefaults\\" + Utf16Of(name).value() + L"\\DllOverrides";
     RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"riched32", REG_SZ, L"", sizeof L"");
+    return folder.CopyProgram(ProgramPath(), name);
+}
+
+TEST(ProgramWithoutOutputTest, AWindowThatCannotBeMadeIsToldInABoxAndEndsWithAFailure) {
+    FreeConsole();
+    const TempFolder folder;
     ChildProcess::Options options;
     options.withoutStandardHandles = true;
-    ChildProcess program(folder.CopyProgram(ProgramPath(), name), {"2000"}, options);
+    ChildProcess program(WithoutRichEdit(folder), {"2000"}, options);
     HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
     ASSERT_NE(box, nullptr);
     EXPECT_NE(BoxText(box).find("RICHED32.DLL"), std::string::npos) << BoxText(box);
     desktop_testing::TypeKey(box, VK_RETURN);
     EXPECT_EQ(program.WaitForExit(20s), 1UL);
     EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld Refresh 2000 ms"));
+}
+
+// The library is loaded after the usage box, so the box shows even where the window cannot.
+TEST(ProgramWithoutOutputTest, WithoutArgumentsTheUsageBoxComesBeforeTheRichEditLibrary) {
+    FreeConsole();
+    const TempFolder folder;
+    ChildProcess::Options options;
+    options.withoutStandardHandles = true;
+    ChildProcess program(WithoutRichEdit(folder), {}, options);
+    HWND__* const usage = WaitForWindow(L"#32770", kUsageCaption);
+    ASSERT_NE(usage, nullptr);
+    EXPECT_EQ(BoxText(usage), kUsageText);
+    EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld"));
+    desktop_testing::TypeKey(usage, VK_RETURN);
+    ASSERT_TRUE(desktop_testing::WaitUntilGone(usage));
+    HWND__* const failure = WaitForWindow(L"#32770", "Tarnweld");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_NE(BoxText(failure).find("RICHED32.DLL"), std::string::npos) << BoxText(failure);
+    desktop_testing::TypeKey(failure, VK_RETURN);
+    EXPECT_EQ(program.WaitForExit(20s), 1UL);
+}
+
+// The event source as the installer registers it, for as long as it lives.
+class InstalledEventSource {
+public:
+    InstalledEventSource() {
+        HKEY created = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
+                        nullptr);
+        const std::wstring program = Utf16Of(ProgramPath()).value();
+        RegSetValueExW(created, L"EventMessageFile", 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(program.c_str()),
+                       static_cast<DWORD>((program.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(created);
+    }
+    ~InstalledEventSource() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey); }
+    InstalledEventSource(const InstalledEventSource&) = delete;
+    InstalledEventSource& operator=(const InstalledEventSource&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey =
+        L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tarnweld";
+};
+
+// As from the Run key: the stream has no output and no error output to say so on. Where the
+// event source is installed, the event log takes why; elsewhere a box tells it.
+TEST(ProgramWithoutOutputTest, AStreamWithoutStandardHandlesSaysWhyAndEndsWithAFailure) {
+    FreeConsole();
+    ChildProcess::Options options;
+    options.withoutStandardHandles = true;
+    options.environment = {{"TARNWELD_UI", "stream"}};
+    {
+        ChildProcess program(ProgramPath(), {"2000", "notepad.exe"}, options);
+        HWND__* const box = WaitForWindow(L"#32770", "Tarnweld");
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(BoxText(box).find("TARNWELD_UI=stream: the program was started without "
+                                    "standard output or error"),
+                  std::string::npos)
+            << BoxText(box);
+        desktop_testing::TypeKey(box, VK_RETURN);
+        EXPECT_EQ(program.WaitForExit(20s), 1UL);
+    }
+    const InstalledEventSource source;
+    ChildProcess program(ProgramPath(), {"2000", "notepad.exe"}, options);
+    EXPECT_EQ(program.WaitForExit(20s), 1UL);
+    EXPECT_FALSE(desktop_testing::WindowExists(L"#32770", "Tarnweld"));
+}
+
+// With standard output redirected, the stream takes over and standard error says why.
+TEST_F(ProgramTest, WithoutTheRichEditLibraryARedirectedOutputGetsTheStream) {
+    const TempFolder programFolder;
+    OutputPipe out;
+    OutputPipe err;
+    ChildProcess::Options options;
+    options.output = &out;
+    options.error = &err;
+    ChildProcess program(WithoutRichEdit(programFolder), {"2000", "tw-monitored.exe"}, options);
+    ASSERT_TRUE(program);
+    ChildProcess helper(helperPath, {});
+    ASSERT_TRUE(out.WaitFor(StartLine(helper), 20s)) << out.Text() << err.Text();
+    EXPECT_NE(err.Text().find("RICHED32.DLL could not be loaded"), std::string::npos) << err.Text();
+    EXPECT_NE(err.Text().find("the log goes to standard output"), std::string::npos) << err.Text();
+    program.Terminate();
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ using desktop_testing::WaitForWindow;
 // their own while the dialog runs modally; they reach it as another program would.
 class WatchWindowTest : public ::testing::Test, public fakes::FakePlatform {
 protected:
-    WatchWindowTest() : backend(ui::WindowFrontEnd().start()) {}
+    WatchWindowTest() : backend(ui::WindowFrontEnd().start()) { backend->InitRichEdit(); }
 
     int RunWindow(const std::vector<std::string>& commandLine, const std::string& caption,
                   const std::function<void(HWND dialog)>& whileShown) {
@@ -351,6 +351,31 @@ TEST_F(WatchWindowTest, TheDrivePaneHasANoteOnlyWhereItSaysMore) {
             EXPECT_EQ(ToolTipsOf(dialog), c.tips);
         });
     }
+}
+
+// The dialog gives the focus back to the pane that had it, and a pane that asked for it would
+// have its whole text selected there.
+TEST_F(WatchWindowTest, AMinimisedAndRestoredWindowKeepsTheLogsCaretAndSelection) {
+    processes.processes = {{"a.exe", 1}, {"b.exe", 2}, {"c.exe", 3}};
+    RunWindow(
+        {"tarnweld", "3000", "a.exe", "b.exe", "c.exe"}, "Tarnweld Refresh 3000 ms",
+        [&](HWND dialog) {
+            Tick(dialog);
+            for (const int id : {kIdLogPane, kIdCpuMemoryPane, kIdDrivePane, kIdSpinnerPane}) {
+                const LRESULT codes = SendMessageW(GetDlgItem(dialog, id), WM_GETDLGCODE, 0, 0);
+                EXPECT_EQ(codes & DLGC_HASSETSEL, 0) << id;
+            }
+            HWND log = GetDlgItem(dialog, kIdLogPane);
+            SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(log), TRUE);
+            CHARRANGE chosen{12, 20};
+            SendMessageW(log, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&chosen));
+            SendMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            SendMessageW(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
+            CHARRANGE kept{};
+            SendMessageW(log, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+            EXPECT_EQ(kept.cpMin, 12);
+            EXPECT_EQ(kept.cpMax, 20);
+        });
 }
 
 TEST_F(WatchWindowTest, WithoutArgumentsTheUsageBoxComesFirst) {

@@ -61,6 +61,7 @@ TEST(WindowBackendTest, ADialogThatCannotBeMadeMakesTheExitStatusAFailure) {
         SCOPED_TRACE(c.templateId);
         const std::unique_ptr<Backend> backend = WindowFrontEnd().start();
         ASSERT_NE(backend, nullptr);
+        ASSERT_TRUE(backend->InitRichEdit());
         DialogTemplate dialog = WatchDlgTemplate();
         dialog.id = c.templateId;
         const std::unique_ptr<DialogWindow> window = backend->CreateDialogWindow(dialog);
