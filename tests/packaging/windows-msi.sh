@@ -57,7 +57,7 @@ expect_nothing_installed() {
 # The service is gone, and its process with it.
 expect_no_service() {
     ! key_exists "$service_key" || fail "$1: the service is still there"
-    ! pgrep -f 'tarnweld-service\.exe' >/dev/null || fail "$1: the service still runs"
+    ! prefix_runs 'tarnweld-service\.exe' || fail "$1: the service still runs"
 }
 
 # msiexec from a batch file gets the command line as it stands; its exit status is msiexec's

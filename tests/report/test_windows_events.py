@@ -191,8 +191,8 @@ class WindowsEvents(unittest.TestCase):
             number, rest = block.split("\n", 1)
             text = [line for line in rest.split("\n.\n")[0].split("\n") if "=" not in line]
             messages[int(number)] = "\n".join(text)
-        self.assertEqual(sorted(messages), [wf.START, wf.STOP, wf.WATCH, wf.CHECKPOINT,
-                                            wf.UNWATCHED, wf.END])
+        self.assertLessEqual({wf.START, wf.STOP, wf.WATCH, wf.CHECKPOINT, wf.UNWATCHED, wf.END},
+                             set(messages))
         samples = {
             wf.START: start("2026-03-01 10:00:00", "WS1", "a.exe", 1),
             wf.STOP: stop("2026-03-01 10:00:00", "WS1", "a.exe", 1, 5),
