@@ -1,5 +1,13 @@
-# The Windows package: `cpack -G ZIP` in the build folder makes tarnweld-VERSION-win64.zip with
-# the program, the service, the README and the licence, side by side.
+# The Windows package: `cpack -G ZIP` in the build folder makes tarnweld-VERSION-win64.zip (or
+# -win32.zip for the 32-bit build) with the program, the service, tarnweld-report, the README
+# and the licence, side by side.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(TARNWELD_WINDOWS_BITS 64)
+    set(TARNWELD_MSI_ARCH x64)
+else()
+    set(TARNWELD_WINDOWS_BITS 32)
+    set(TARNWELD_MSI_ARCH x86)
+endif()
 install(TARGETS tarnweld tarnweld_service RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -8,18 +16,19 @@ endif()
 
 set(CPACK_PACKAGE_NAME tarnweld)
 set(CPACK_PACKAGE_VENDOR Tarnweld)
-set(CPACK_PACKAGE_FILE_NAME tarnweld-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_FILE_NAME tarnweld-${PROJECT_VERSION}-win${TARNWELD_WINDOWS_BITS})
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 # The installer beside the ZIP: tarnweld.msi in the build folder, built with wixl (msitools).
-# It carries a stripped copy of the program, as the ZIP does. What wixl cannot say, msibuild
-# adds: the conditions of the logon start and the service (true on removal too, as Wine's
-# installer weighs them then and would leave them behind), the type of the message file's path (a
-# path that may hold variables), its properties among those a managed install passes on to the
-# part that runs with the system's rights, and an upgrade of the same version (a rebuilt package
-# has a product code of its own, and would otherwise install as a second product).
+# It carries stripped copies of the program, the service and tarnweld-report, as the ZIP does.
+# What wixl cannot say, msibuild adds: the conditions of the logon start and the service (true on
+# removal too, as Wine's installer weighs them then and would leave them behind), the type of the
+# message file's path (a path that may hold variables), its properties among those a managed
+# install passes on to the part that runs with the system's rights, and an upgrade of the same
+# version (a rebuilt package has a product code of its own, and would otherwise install as a
+# second product).
 find_program(TARNWELD_WIXL wixl REQUIRED)
 find_program(TARNWELD_MSIBUILD msibuild REQUIRED)
 function(tarnweld_msi output version)
@@ -30,9 +39,11 @@ function(tarnweld_msi output version)
         OUTPUT ${output}
         COMMAND ${CMAKE_STRIP} -o ${files}/tarnweld.exe $<TARGET_FILE:tarnweld>
         COMMAND ${CMAKE_STRIP} -o ${files}/tarnweld-service.exe $<TARGET_FILE:tarnweld_service>
+        COMMAND ${CMAKE_STRIP} -o ${files}/tarnweld-report.exe $<TARGET_FILE:tarnweld-report>
         COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md
                 ${PROJECT_SOURCE_DIR}/LICENSE $<TARGET_FILE:tarnweld_installer_check> ${files}
-        COMMAND ${TARNWELD_WIXL} --arch x64 -D Version=${version} -o ${output}
+        COMMAND ${TARNWELD_WIXL} --arch ${TARNWELD_MSI_ARCH} -D Version=${version}
+                -D Arch=${TARNWELD_MSI_ARCH} -o ${output}
                 ${PROJECT_SOURCE_DIR}/packaging/windows/tarnweld.wxs
         COMMAND ${TARNWELD_MSIBUILD} ${output}
                 -q "UPDATE Component SET Condition = '(PROGRAMS AND NOT MODE~=\"service\") OR REMOVE' WHERE Component = 'LogonStart'"
@@ -42,7 +53,8 @@ function(tarnweld_msi output version)
                 -q "UPDATE Registry SET Value = '#%[#tarnweld.exe]' WHERE Name = 'EventMessageFile'"
                 -q "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INTERVAL;PROGRAMS;MODE;TARNWELD_ARGUMENTS' WHERE Property = 'SecureCustomProperties'"
         WORKING_DIRECTORY ${files}
-        DEPENDS tarnweld tarnweld_service tarnweld_installer_check ${PROJECT_SOURCE_DIR}/packaging/windows/tarnweld.wxs
+        DEPENDS tarnweld tarnweld_service tarnweld-report tarnweld_installer_check
+                ${PROJECT_SOURCE_DIR}/packaging/windows/tarnweld.wxs
                 ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         VERBATIM)
 endfunction()

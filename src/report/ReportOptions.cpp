@@ -70,8 +70,9 @@ private:
 bool IsValued(std::string_view option) {
     const std::string_view name = option.substr(0, option.find('='));
     for (const std::string_view valued :
-         {"-D", "--directory", "--file", "--since", "--until", "--computer", "--program", "--user",
-          "--by", "--html", "--trust-program", "--trust-user", "--jobs", "--store", "--from"}) {
+         {"-D", "--directory", "--file", "--windows-events", "--since", "--until", "--computer",
+          "--program", "--user", "--by", "--html", "--trust-program", "--trust-user", "--jobs",
+          "--store", "--from"}) {
         if (name == valued) {
             return true;
         }
@@ -111,6 +112,8 @@ std::optional<std::string> TakeValued(std::string_view option, std::string value
         options.journals.directory = std::move(value);
     } else if (option == "--file") {
         options.journals.files.push_back(std::move(value));
+    } else if (option == "--windows-events") {
+        options.windowsEvents.push_back(std::move(value));
     } else if (option == "--since") {
         options.since = std::move(value);
     } else if (option == "--until") {
@@ -196,9 +199,26 @@ std::optional<ReportOptions> ParseReportOptions(std::span<const std::string> arg
         error = "-D and --file cannot be used together";
         return std::nullopt;
     }
-    if (options.from &&
-        (options.journals.directory || !options.journals.files.empty() || options.store)) {
-        error = "--from reads a database instead of journals: not with -D, --file or --store";
+    if (options.from && (options.journals.directory || !options.journals.files.empty() ||
+                         options.store || !options.windowsEvents.empty())) {
+        error =
+            "--from reads a database instead of journals: not with -D, --file, --store or "
+            "--windows-events";
+        return std::nullopt;
+    }
+    if (!options.windowsEvents.empty() &&
+        (options.journals.directory || !options.journals.files.empty())) {
+        error = "--windows-events cannot be used with -D or --file";
+        return std::nullopt;
+    }
+    // Windows' events name no sender that the event log vouches for: whom to trust is the
+    // journal's question alone.
+    if (!options.windowsEvents.empty() &&
+        (options.trustAnySender || !options.trustedPrograms.empty() ||
+         !options.trustedUsers.empty())) {
+        error =
+            "--trust-program, --trust-user and --trust-anyone apply to the journal, not to "
+            "--windows-events";
         return std::nullopt;
     }
     return options;
@@ -227,11 +247,15 @@ std::vector<std::string> SessionsCommand(std::span<const std::string> arguments)
 
 std::string ReportUsage() {
     return "Usage: tarnweld-report [OPTION]...\n"
-           "Sums up what tarnweld logged to the journal: sessions, run time, time in use and\n"
-           "peak instances, computers and users for each program, computer, user, day or month.\n"
+           "Sums up what tarnweld logged to the journal or to Windows' event log: sessions, run\n"
+           "time, time in use and peak instances, computers and users for each program,\n"
+           "computer, user, day or month.\n"
            "\n"
            "  -D, --directory DIR   read the journal files in DIR (e.g. a collector's)\n"
            "      --file FILE       read FILE (may be given more than once)\n"
+           "      --windows-events FILE  read Windows' events exported as XML (wevtutil qe\n"
+           "                        /f:xml, Get-WinEvent ToXml()) from FILE, - for standard\n"
+           "                        input (may be given more than once)\n"
            "      --since WHEN      from WHEN, as journalctl takes it: 2026-12-17,\n"
            "                        2026-12-17 08:30[:00], 15:48, now, today, yesterday,\n"
            "                        tomorrow, -7d, \"1 hour ago\" (UTC, or local with --local;\n"
@@ -263,7 +287,7 @@ std::string ReportUsage() {
            "      --version         show the version\n"
            "\n"
            "Exit status: 0, 1 when the report could not be made, 2 for wrong arguments, 3 when\n"
-           "it was made but a journal file could not be read whole.\n";
+           "it was made but a journal file or an export could not be read whole.\n";
 }
 
 }  // namespace tarnweld::report

@@ -15,6 +15,8 @@ enum class OutputFormat { Table, Csv, Json };
 // The command line of tarnweld-report, as given; times are read later, against the clock.
 struct ReportOptions {
     JournalChoice journals;
+    // Windows' exported events to read instead of a journal; "-" is standard input.
+    std::vector<std::string> windowsEvents;
     std::optional<std::string> since;
     std::optional<std::string> until;
     std::vector<std::string> computers;

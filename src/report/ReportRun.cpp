@@ -1,29 +1,20 @@
 #include "report/ReportRun.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <set>
 
 #include "report/EntryFields.h"
 #include "report/EntryFilter.h"
 #include "report/HtmlPage.h"
-#include "report/JournalReader.h"
-#include "report/ParallelReader.h"
-#include "report/PgConnection.h"
-#include "report/PostgresReader.h"
-#include "report/PostgresStore.h"
 #include "report/Progress.h"
 #include "report/ReplacedFile.h"
 #include "report/ReportOptions.h"
+#include "report/ReportSystem.h"
 #include "report/SessionBuilder.h"
 #include "report/TextFormats.h"
 #include "report/TimeBound.h"
@@ -76,44 +67,6 @@ std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zon
     return window;
 }
 
-// Users named by number or by this system's name for them.
-std::optional<SenderTrust> TrustOf(const ReportOptions& options, std::string& error) {
-    std::vector<std::uint32_t> users;
-    for (const std::string& user : options.trustedUsers) {
-        if (const auto uid = ParseNumber32(user)) {
-            users.push_back(*uid);
-        } else if (const passwd* entry = getpwnam(user.c_str())) {
-            users.push_back(entry->pw_uid);
-        } else {
-            error = "no such user: " + text::EscapedText(user);
-            return std::nullopt;
-        }
-    }
-    // The journal names the executable by its path with every link resolved.
-    std::vector<std::string> programs;
-    for (const std::string& program : options.trustedPrograms) {
-        programs.push_back(program);
-        std::error_code failure;
-        const auto resolved = std::filesystem::canonical(program, failure);
-        if (!failure && resolved != program) {
-            programs.push_back(resolved.string());
-        }
-    }
-    return SenderTrust(programs.empty() ? SenderTrust::DefaultExecutables() : programs,
-                       std::move(users), options.trustAnySender);
-}
-
-std::string JournalsNamed(const JournalChoice& choice) {
-    if (choice.directory) {
-        return "the journal files in " + text::EscapedText(*choice.directory);
-    }
-    std::string named = choice.files.size() == 1 ? "the journal file" : "the journal files";
-    for (const std::string& file : choice.files) {
-        named += ' ' + text::EscapedText(file);
-    }
-    return choice.files.empty() ? "the journal" : named;
-}
-
 std::string FormattedText(const ReportData& report, OutputFormat format) {
     switch (format) {
         case OutputFormat::Csv:
@@ -124,32 +77,6 @@ std::string FormattedText(const ReportData& report, OutputFormat format) {
             break;
     }
     return TableText(report);
-}
-
-// The journals the options name: file by file in reading processes (-D and --file), or
-// through one handle in this process (the journal of this user, or --jobs 0).
-std::unique_ptr<EntryReader> OpenReader(const ReportOptions& options, SenderTrust trust,
-                                        std::string& error) {
-    const JournalChoice& journals = options.journals;
-    if (options.from) {
-        auto connection = PgConnection::Connect(*options.from, error);
-        if (connection) {
-            return std::make_unique<PostgresReader>(std::move(*connection));
-        }
-        error = "cannot reach the database: " + error;
-        return nullptr;
-    }
-    if ((journals.directory || !journals.files.empty()) && options.jobs.value_or(1) > 0) {
-        auto reader = ParallelReader::Open(journals, std::move(trust),
-                                           options.jobs.value_or(ProcessorCount()), error);
-        if (reader) {
-            return std::make_unique<ParallelReader>(std::move(*reader));
-        }
-    } else if (auto reader = JournalReader::Open(journals, std::move(trust), error)) {
-        return std::make_unique<JournalReader>(std::move(*reader));
-    }
-    error = "cannot open " + JournalsNamed(journals) + ": " + error;
-    return nullptr;
 }
 
 // What the sessions add up to, as they come from the builder.
@@ -174,35 +101,19 @@ int ReportRun(std::span<const std::string> arguments) {
     }
     const TimeZone zone(options->local);
     const auto window = WindowOf(*options, zone, error);
-    auto trust = TrustOf(*options, error);
-    if (!window || !trust) {
+    if (!window) {
         return Fail(error, kUsageError);
     }
-    auto reader = OpenReader(*options, std::move(*trust), error);
-    if (!reader) {
-        return Fail(error, EXIT_FAILURE);
+    const OpenedReader opened = OpenReader(*options);
+    if (!opened.reader) {
+        return Fail(opened.error, opened.wrongArguments ? kUsageError : EXIT_FAILURE);
     }
-    std::optional<PgConnection> storeConnection;
-    if (options->store) {
-        storeConnection = PgConnection::Connect(*options->store, error);
-        if (!storeConnection || !PostgresStore::Prepare(*storeConnection, error)) {
-            return Fail("cannot reach the database: " + error, EXIT_FAILURE);
-        }
+    EntryReader* const reader = opened.reader.get();
+    OpenedStore opening = OpenStore(*options, *reader);
+    if (!opening.error.empty()) {
+        return Fail(opening.error, EXIT_FAILURE);
     }
-    std::optional<PostgresStore> store;
-    auto* const parallel = dynamic_cast<ParallelReader*>(reader.get());
-    if (storeConnection) {
-        store.emplace(*storeConnection);
-        // Each source from where the last load left it.
-        const auto cursors = PostgresStore::ReadCursors(*storeConnection, error);
-        if (!cursors) {
-            return Fail("cannot reach the database: " + error, EXIT_FAILURE);
-        }
-        if (parallel) {
-            parallel->ResumeAfter(*cursors);
-        }
-    }
-    std::string storeError;
+    EntryStore* const store = opening.store.get();
 
     ReportNames names;
     EntryFilter filter(NameFilter(options->computers), NameFilter(options->programs), names);
@@ -225,12 +136,12 @@ int ReportRun(std::span<const std::string> arguments) {
     });
     ReadCounts counts;
     {
-        Progress progress(isatty(STDERR_FILENO) == 1);
+        Progress progress(StandardErrorIsTerminal());
         counts = reader->Read(
             names,
             [&](const Entry& entry) {
-                if (store && storeError.empty()) {
-                    store->Add(entry, names, storeError);
+                if (store) {
+                    store->Add(entry, names);
                 }
                 if (!filter.Passes(entry)) {
                     return;
@@ -246,10 +157,8 @@ int ReportRun(std::span<const std::string> arguments) {
             [&](double done, std::size_t entries) { progress.Show(done, entries); });
         builder.Finish();
     }
-    if (store && (!storeError.empty() ||
-                  !store->Finish(parallel ? parallel->LastCursors() : PostgresStore::Cursors{},
-                                 storeError))) {
-        return Fail("cannot load the entries into the database: " + storeError, EXIT_FAILURE);
+    if (store && !store->Finish(error)) {
+        return Fail("cannot load the entries into the database: " + error, EXIT_FAILURE);
     }
     std::sort(gathered.sessions.begin(), gathered.sessions.end(),
               [](const Session& a, const Session& b) {

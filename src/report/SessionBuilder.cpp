@@ -354,7 +354,13 @@ void SessionBuilder::Decide(const Key& key, Instance& instance) {
 
 std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& instance) const {
     std::optional<Seconds> gone;
-    for (const MonitorIndex other : monitorsOf.at(key.computer)) {
+    // A monitor's run is listed under the computer of its first entry: entries of one run id
+    // from two computers (copied or forged) leave the other computer without a list.
+    const auto ofComputer = monitorsOf.find(key.computer);
+    if (ofComputer == monitorsOf.end()) {
+        return gone;
+    }
+    for (const MonitorIndex other : ofComputer->second) {
         const Monitor& monitor = monitors[other];
         const bool saw = std::find(instance.seenBy.begin(), instance.seenBy.end(), other) !=
                          instance.seenBy.end();

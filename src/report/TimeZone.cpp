@@ -4,18 +4,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "report/ReportSystem.h"
+
 namespace tarnweld::report {
 namespace {
 
 constexpr Seconds kSecondsPerDay = 86400;
-
-// The zone's offset from UTC at a moment. Zones that count leap seconds (right/) give the
-// time of day with them in; the offset leaves them out, as the count of seconds does.
-Seconds LocalOffset(Seconds time) {
-    const std::time_t value = static_cast<std::time_t>(time);
-    std::tm fields{};
-    return localtime_r(&value, &fields) ? static_cast<Seconds>(fields.tm_gmtoff) : 0;
-}
 
 Seconds FloorDiv(Seconds value, Seconds divisor) {
     return value / divisor - (value % divisor < 0 ? 1 : 0);

@@ -40,11 +40,16 @@ def program_of(thread):
 
 
 class StalledShare:
-    """An empty directory served over FUSE whose size queries from tarnweld.exe never end."""
+    """An empty directory served over FUSE whose size queries from the given programs never end
+    while it stalls (from the start, unless told otherwise)."""
 
-    def __init__(self, mount_point):
+    def __init__(self, mount_point, programs=("tarnweld.exe",), stalling=True):
         self.mount = FuseMount(mount_point, "tarnweld@server.invalid:/share", "fuse.sshfs",
                                ",allow_other")
+        self.programs = tuple(program.lower() for program in programs)
+        self.stalling = threading.Event()
+        if stalling:
+            self.stalling.set()
         self.stalled = threading.Event()  # a query of the program is kept waiting
         self.stop_reading, self.stop_writing = os.pipe()
         self.server = threading.Thread(target=self._serve, daemon=True)
@@ -65,7 +70,8 @@ class StalledShare:
                 self.mount.reply(unique, 0, OPEN_OUT.pack(1, 0, 0))
             elif opcode in (FUSE_READDIR, FUSE_RELEASEDIR, FUSE_ACCESS):
                 self.mount.reply(unique)
-            elif opcode == FUSE_STATFS and program_of(thread).lower().endswith("tarnweld.exe"):
+            elif (opcode == FUSE_STATFS and self.stalling.is_set()
+                  and program_of(thread).lower().endswith(self.programs)):
                 self.stalled.set()
             elif opcode == FUSE_STATFS:
                 self.mount.reply(unique, 0, STATFS_OUT.pack(1000, 500, 500, 100, 50, 4096, 255,
@@ -160,14 +166,48 @@ class StalledDrive(unittest.TestCase):
         self.assertTrue(wait_until(lambda: written().endswith(b"\r\n"), 20), written())
         self.assertIn(b"\ttw-stalled.exe (", written())
 
+    def test_a_drive_whose_queries_hang_stays_listed_with_sizes_at_zero(self):
+        """The drive line's own list, read again and again while S: hangs: the refused type
+        query keeps the type S: answered before, so S: stays, its sizes "0"."""
+        printer = os.path.basename(DRIVES)
+        self.share = StalledShare(self.mount_point, programs=(printer,), stalling=False)
+        lister = subprocess.Popen(["/usr/lib/wine/wine64", DRIVES], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                  env=wine_environment())
+        self.addCleanup(lambda: lister.poll() is None and (lister.kill(), lister.wait()))
+
+        def listed():
+            lister.stdin.write("\n")
+            lister.stdin.flush()
+            drives = {}
+            for line in iter(lister.stdout.readline, "end\n"):
+                self.assertTrue(line, "the drive lister ended")
+                root, kind, sizes = line.rstrip("\n").split("\t")
+                drives[root] = (kind, sizes)
+            return drives
+
+        self.assertEqual(listed()["S:\\"][0], "Fixed drive")
+        self.share.stalling.set()
+        for listing in range(3):
+            drives = listed()
+            self.assertIn("S:\\", drives, f"S: dropped out of listing {listing + 1}")
+            self.assertEqual(drives["S:\\"], ("Fixed drive", "0/0"))
+            self.assertNotEqual(drives["C:\\"][1], "0/0", "C: waits for S:")
+        self.assertTrue(self.share.stalled.is_set(), "no size query reached S:")
+        lister.stdin.close()
+        self.share.close()
+        self.share = None
+        self.assertEqual(lister.wait(15), 0)
+
 
 BINARY = None
+DRIVES = None  # set from --drives: a Windows program that lists the drives on request
 
 
 def main():
-    global BINARY, PREFIX, HELPER
+    global BINARY, PREFIX, HELPER, DRIVES
     args = sys.argv[1:]
-    for option in ("--binary", "--prefix", "--helper"):
+    for option in ("--binary", "--prefix", "--helper", "--drives"):
         at = args.index(option)
         value = os.path.abspath(args[at + 1])
         del args[at: at + 2]
@@ -175,8 +215,10 @@ def main():
             BINARY = value
         elif option == "--prefix":
             PREFIX = value
-        else:
+        elif option == "--helper":
             HELPER = value
+        else:
+            DRIVES = value
     unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
 
 

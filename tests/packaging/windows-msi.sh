@@ -7,13 +7,20 @@
 # logoff; a rebuilt package of the same version replaces it; an uninstall stops the service and
 # leaves nothing behind; a property that would break the command line that starts the program
 # is refused.
-# Usage: windows-msi.sh BUILD-FOLDER
+# Usage: windows-msi.sh BUILD-FOLDER [x64|x86]
+# An x86 package installs as on 64-bit Windows: into Program Files (x86), its registry values in
+# the 32-bit view, which the prefix's 32-bit tools read.
 set -euo pipefail
 build=$(realpath "$1")
 # shellcheck source=SCRIPTDIR/../support/wine-test.sh
 source "$(dirname "$0")/../support/wine-test.sh"
 drive_c=$WINEPREFIX/drive_c
-folder="$drive_c/Program Files/Tarnweld"
+program_files='Program Files'
+if [ "${2:-x64}" = x86 ]; then
+    wine=/usr/lib/wine/wine
+    program_files='Program Files (x86)'
+fi
+folder="$drive_c/$program_files/Tarnweld"
 source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tarnweld'
 service_key='HKLM\SYSTEM\CurrentControlSet\Services\Tarnweld'
 services_trace=$WINEPREFIX/services.log
@@ -50,7 +57,7 @@ expect_nothing_installed() {
 # The service is gone, and its process with it.
 expect_no_service() {
     ! key_exists "$service_key" || fail "$1: the service is still there"
-    ! pgrep -f 'tarnweld-service\.exe' >/dev/null || fail "$1: the service still runs"
+    ! prefix_runs 'tarnweld-service\.exe' || fail "$1: the service still runs"
 }
 
 # msiexec from a batch file gets the command line as it stands; its exit status is msiexec's
@@ -65,11 +72,11 @@ arguments_of() { grep -oE '"[^"]*"|[^ "]+' <<<"$1" | sed 's/^"\(.*\)"$/\1/'; }
 
 expect_installed() {
     local file
-    for file in tarnweld.exe README.md LICENSE; do
+    for file in tarnweld.exe tarnweld-report.exe README.md LICENSE; do
         [ -f "$folder/$file" ] || fail "$1: $file is missing"
     done
     [ -n "$(shortcut)" ] || fail "$1: no Start-menu shortcut"
-    [ "$(value_of "$source_key" EventMessageFile)" = 'C:\Program Files\Tarnweld\tarnweld.exe' ] ||
+    [ "$(value_of "$source_key" EventMessageFile)" = "C:\\$program_files\\Tarnweld\\tarnweld.exe" ] ||
         fail "$1: EventMessageFile is '$(value_of "$source_key" EventMessageFile)'"
     $wine reg query "$source_key" /v EventMessageFile | grep -q REG_EXPAND_SZ ||
         fail "$1: EventMessageFile is not REG_EXPAND_SZ"
@@ -140,7 +147,7 @@ expect_installed "older version"
 [ "$(value_of "$service_key" ObjectName)" = LocalSystem ] || fail "the service's account"
 # Windows' installer quotes the program's path; Wine's writes it as it stands.
 image=$(value_of "$service_key" ImagePath)
-[[ "$image" =~ ^\"?'C:\Program Files\Tarnweld\tarnweld-service.exe'\"?' 2000 "tw-logon.exe" "Creative Cloud.exe"'$ ]] ||
+[[ "$image" =~ ^\"?"C:\\$program_files\\Tarnweld\\tarnweld-service.exe"\"?' 2000 "tw-logon.exe" "Creative Cloud.exe"'$ ]] ||
     fail "the service's command line: $image"
 wait_for_service_state RUNNING
 start_helper
@@ -160,8 +167,10 @@ msiexec /i "$(windows_path "$build/tarnweld.msi")" INTERVAL=3000 PROGRAMS=tw-log
     fail "the upgrade does not install"
 expect_installed "upgrade"
 expect_no_service "upgrade"
+$wine "$folder/tarnweld-report.exe" --version | grep -q '^tarnweld-report ' ||
+    fail "the installed tarnweld-report.exe does not run"
 logon=$(value_of "$run_key" Tarnweld)
-[ "$logon" = '"C:\Program Files\Tarnweld\tarnweld.exe" 3000 "tw-logon.exe"' ] ||
+[ "$logon" = "\"C:\\$program_files\\Tarnweld\\tarnweld.exe\" 3000 \"tw-logon.exe\"" ] ||
     fail "logon start: $logon"
 # The shortcut starts what was installed.
 strings -el "$(shortcut)" | grep -qxF '3000 "tw-logon.exe"' ||
@@ -185,12 +194,13 @@ grep -q 'RegisterEventSourceW ((null),L"Tarnweld")' "$work/trace" ||
 # The strings of the first entry of an id in the trace, one a line, without the L"…" around them.
 strings_of() {
     local id=$1 count=$2
-    grep -A"$((count + 20))" "ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000$id,0000000000000000,0x$(printf %04x "$count"),0x00000000," \
+    grep -A"$((count + 20))" "ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000$id,0\{8,16\},0x$(printf %04x "$count"),0x00000000," \
         "$work/trace" | grep -o 'L".*"' | sed 's/^L"//; s/"$//' | head -n "$count" >"$work/strings.$id"
     [ "$(wc -l <"$work/strings.$id")" = "$count" ] ||
         fail "no event $id with $count strings: $(cat "$work/trace")"
 }
-# Each entry: information (4), category 0, its id, no user, its strings, no data. Of a start and
+# Each entry: information (4), category 0, its id, no user (a null pointer, 8 or 16 digits by
+# the build), its strings, no data. Of a start and
 # a stop: program, pid, computer, seconds, and the line: time, computer, program (pid), run time,
 # idle time; then for machines program, computer, monitor, time, boot, the process's start,
 # account and session.

@@ -183,7 +183,9 @@ class Week(unittest.TestCase):
     def report(self, *arguments, now=NOW, check=True):
         command = [BINARY, "--file", self.path, "--json"] + list(arguments)
         if now:
-            command = ["faketime", now] + command
+            # Frozen: a report that takes a second on a busy machine, or under the sanitizers,
+            # still runs at NOW.
+            command = ["faketime", "-f", now] + command
         environment = dict(os.environ, TZ="UTC",
                            ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0")
         result = subprocess.run(command, capture_output=True, text=True, check=check,

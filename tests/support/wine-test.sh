@@ -5,6 +5,17 @@
 export WINEPREFIX=${build:?}/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 
+# Whether a process of this prefix runs whose command line matches the pattern: other prefixes
+# (the other build's tests, run beside these) may run the same programs.
+prefix_runs() {
+    local pid
+    for pid in $(pgrep -f "$1"); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            return 0
+    done
+    return 1
+}
+
 fail() {
     echo "FAILED: $*" >&2
     exit 1

@@ -32,10 +32,14 @@ TEST(FoldCase, NamesThatDifferOnlyInLetterCaseShareAKey) {
         {"ΟΔΟΣ", "οδος"},  // final sigma
         {"ПРИВЕТ", "привет"},
         {"STRAẞE", "straße"},  // capital sharp s, a simple folding of its own
-        {"\u212A", "k"},       // Kelvin sign: three bytes fold to one
-        {"Ⱥ", "ⱥ"},            // two bytes fold to three
-        {"𐐀𐐁", "𐐨𐐩"},          // four-byte sequences
-        {"ꭰ", "Ꭰ"},          // Cherokee folds to the capital letters
+        {"ẞ", "ß"},
+        {"ſ", "S"},       // long s
+        {"ς", "Σ"},       // final sigma, alone
+        {"\u212A", "k"},  // Kelvin sign: three bytes fold to one
+        {"\u212A", "K"},
+        {"Ⱥ", "ⱥ"},    // two bytes fold to three
+        {"𐐀𐐁", "𐐨𐐩"},  // four-byte sequences
+        {"ꭰ", "Ꭰ"},  // Cherokee folds to the capital letters
     };
     for (const Pair& pair : pairs) {
         EXPECT_EQ(Key(pair.a), Key(pair.b)) << pair.a << " / " << pair.b;

@@ -41,12 +41,20 @@ std::uint32_t WindowsDriveSystem::GetLogicalDrives() {
     return ::GetLogicalDrives();
 }
 
-// A type the query never told reads as unknown, so the drive is passed over.
+// A type that the query did not tell in time is the one the drive last answered, and unknown
+// (the drive passed over) for a drive that never answered.
 platform::DriveType WindowsDriveSystem::GetDriveType(const std::string& rootPath) {
-    const UINT type = bounded.Run(rootPath, [rootPath] { return GetDriveTypeA(rootPath.c_str()); })
-                          .value_or(DRIVE_UNKNOWN);
-    return type <= DRIVE_RAMDISK ? static_cast<platform::DriveType>(type)
-                                 : platform::DriveType::Unknown;
+    const std::optional<UINT> type =
+        boundedType.Run(rootPath, [rootPath] { return GetDriveTypeA(rootPath.c_str()); });
+    if (!type) {
+        const auto answered = answeredTypes.find(rootPath);
+        return answered != answeredTypes.end() ? answered->second : platform::DriveType::Unknown;
+    }
+    const platform::DriveType known = *type <= DRIVE_RAMDISK
+                                          ? static_cast<platform::DriveType>(*type)
+                                          : platform::DriveType::Unknown;
+    answeredTypes[rootPath] = known;
+    return known;
 }
 
 std::optional<platform::DiskFreeSpaceEx> WindowsDriveSystem::GetDiskFreeSpaceEx(

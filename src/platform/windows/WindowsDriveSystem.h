@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <map>
+#include <string>
 
 #include "platform/DriveSystem.h"
 #include "platform/windows/BoundedCalls.h"
@@ -12,11 +14,13 @@ namespace tarnweld::windows_platform {
 // looked up in the kernel library for each drive and else GetDiskFreeSpaceA, and
 // GetVolumeInformationA. A letter stands for itself, so it is its own mount point.
 // Every query of a drive may wait on a server that never answers: each is given up after the
-// wait, and the drive is not asked again until its stuck query has returned.
+// wait, and the drive is not asked again until its stuck query has returned. The type is asked
+// apart from the sizes and the label, and a drive whose type query does not answer keeps the
+// type it last answered: a drive that hangs stays listed, with its sizes at "0".
 class WindowsDriveSystem : public platform::DriveSystem {
 public:
     explicit WindowsDriveSystem(std::chrono::milliseconds wait = std::chrono::seconds(1))
-        : bounded(wait) {}
+        : bounded(wait), boundedType(wait) {}
 
     bool LoadSystemLibrary() override;
     bool FindDiskFreeSpaceEx() override;
@@ -35,7 +39,9 @@ public:
 private:
     Library kernel;
     Procedure diskFreeSpaceEx = nullptr;  // as found by the latest look-up
-    BoundedCalls bounded;
+    BoundedCalls bounded;                 // sizes and label, one outstanding query a drive
+    BoundedCalls boundedType;  // the type, apart: a hanging size query must not refuse it
+    std::map<std::string, platform::DriveType> answeredTypes;
 };
 
 }  // namespace tarnweld::windows_platform

@@ -2,11 +2,8 @@
 
 #include <windows.h>
 
-#include <optional>
-#include <string>
-
 #include "platform/windows/ToolHelpWalk.h"
-#include "platform/windows/WideText.h"
+#include "text/CaseFold.h"
 
 namespace tarnweld::windows_platform {
 
@@ -42,24 +39,8 @@ bool WindowsProcessSource::EnumerateProcesses(platform::ProcessVisitor& visitor)
     return useProcessStatusApi ? processStatus.Walk(visitor) : WalkToolHelp(visitor);
 }
 
-// The upper case of the invariant locale is the system's own table, which the ordinal comparison
-// uses; A to Z then become a to z, as for every name of ASCII alone.
 void WindowsProcessSource::CaselessKeyBeyondAscii(std::string_view name, std::string& key) const {
-    const std::optional<std::wstring> wide = Utf16Of(name);
-    if (!wide || wide->empty()) {
-        return;
-    }
-    // Upper case maps one unit to one.
-    std::wstring upper(wide->size(), L'\0');
-    const auto units = static_cast<int>(wide->size());
-    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide->data(), units, upper.data(),
-                      units, nullptr, nullptr, 0) != units) {
-        return;
-    }
-    key = Utf8Of(upper);
-    for (char& c : key) {
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    text::FoldCase(name, key);
 }
 
 }  // namespace tarnweld::windows_platform

@@ -21,8 +21,9 @@ public:
     bool EnumerateProcesses(platform::ProcessVisitor& visitor) override;
 
 protected:
-    // As the system compares names without regard to case (CompareStringOrdinal): every UTF-16
-    // unit in the system's upper case. Text that is not UTF-8 keeps its other bytes as they are.
+    // Unicode's simple case folding, as on every other system, so that a list of names matches
+    // the same processes wherever it is given. Windows' own ordinal comparison differs for a few
+    // letters (ß and ẞ, ſ and S, the Kelvin sign and K, ς and Σ): these match here.
     void CaselessKeyBeyondAscii(std::string_view name, std::string& key) const override;
 
 private:

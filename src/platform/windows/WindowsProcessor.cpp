@@ -48,22 +48,10 @@ std::uint32_t WindowsProcessor::ProcessorCount() {
 bool WindowsProcessor::IdFlagToggles() {
     // Flip the ID flag (bit 21) and see whether the processor keeps it flipped; then put the
     // flags back as they were.
-    unsigned long long before = 0;
-    unsigned long long after = 0;
-    __asm__ volatile(
-        "pushfq\n\t"
-        "popq %0\n\t"
-        "movq %0, %1\n\t"
-        "xorq $0x200000, %1\n\t"
-        "pushq %1\n\t"
-        "popfq\n\t"
-        "pushfq\n\t"
-        "popq %1\n\t"
-        "pushq %0\n\t"
-        "popfq\n\t"
-        : "=&r"(before), "=&r"(after)
-        :
-        : "cc");
+    const auto before = __readeflags();
+    __writeeflags(before ^ 0x200000U);
+    const auto after = __readeflags();
+    __writeeflags(before);
     return ((before ^ after) & 0x200000U) != 0;
 }
 

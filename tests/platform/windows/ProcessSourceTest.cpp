@@ -11,6 +11,7 @@
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsProcessSource.h"
 #include "process/ProcessSnapshot.h"
+#include "text/CaseFold.h"
 
 #include <windows.h>
 
@@ -192,39 +193,49 @@ TEST(ProcessSourceTest, InTheAnsiCodePageNamesAndArgumentsReadAsUtf8AndMatchWith
               "process-status walked");
 }
 
-// Names share a key exactly where the system's ordinal comparison without regard to case takes
-// them for equal: letters of every script, whatever the locale would make of them.
-TEST(ProcessSourceTest, NamesShareAKeyExactlyWhereTheSystemComparesThemEqual) {
+// Names share a key exactly where Unicode's simple case folding makes them equal, as on Linux:
+// where Windows' own ordinal comparison differs (ß and ẞ, ſ and S, the Kelvin sign and K, ς and
+// Σ), the names match all the same, so that one list of names watches the same programs on both.
+TEST(ProcessSourceTest, NamesShareAKeyExactlyWhereUnicodesSimpleCaseFoldingMakesThemEqual) {
     const WindowsProcessSource source;
-    // ÉCLAIR.EXE, éclair.exe, eclair.exe; ΟΔΟΣ, οδοσ, οδος; Пир, пир; K, k, the Kelvin sign;
-    // I, i, İ, ı; ß, ẞ, SS.
-    const std::vector<std::string> names = {
-        // clang-format off
-        "\303\211CLAIR.EXE", "\303\251clair.exe", "eclair.exe",
-        "\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x83",
-        "\xce\xbf\xce\xb4\xce\xbf\xcf\x82",
-        "\xd0\x9f\xd0\xb8\xd1\x80", "\xd0\xbf\xd0\xb8\xd1\x80",
-        "K", "k", "\xe2\x84\xaa",
-        "I", "i", "\xc4\xb0", "\xc4\xb1",
-        "\xc3\x9f", "\xe1\xba\x9e", "SS",
-        // clang-format on
-    };
     const auto keyOf = [&source](const std::string& name) {
         std::string key;
         source.CaselessKey(name, key);
         return key;
     };
-    for (const std::string& a : names) {
-        for (const std::string& b : names) {
-            const std::wstring wideA = Utf16Of(a).value();
-            const std::wstring wideB = Utf16Of(b).value();
-            const bool systemEqual =
-                CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                                     static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
-            EXPECT_EQ(keyOf(a) == keyOf(b), systemEqual) << a << " / " << b;
-        }
+    struct Pair {
+        std::string a;
+        std::string b;
+        bool equal;
+    };
+    const Pair pairs[] = {
+        {"\303\211CLAIR.EXE", "\303\251clair.exe", true},  // ÉCLAIR.EXE, éclair.exe
+        {"STRA\xe1\xba\x9e"
+         "E.EXE",
+         "stra\xc3\x9f"
+         "e.exe",
+         true},  // STRAẞE, straße
+        {"\xc5\xbf"
+         "ETUP.EXE",
+         "setup.exe", true},  // ſETUP.EXE, S
+        {"\xe2\x84\xaa"
+         "ILN.EXE",
+         "kiln.exe", true},  // the Kelvin sign, K
+        {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x82",
+         true},                                                          // ΟΔΟΣ, οδος
+        {"\xcf\x82", "\xcf\x83", true},                                  // ς, σ
+        {"\xd0\x9f\xd0\xb8\xd1\x80", "\xd0\xbf\xd0\xb8\xd1\x80", true},  // Пир, пир
+        {"\303\211clair.exe", "eclair.exe", false},
+        {"\xc3\x9f", "SS", false},
+        {"\xc4\xb0", "i", false},  // İ
+        {"\xc4\xb1", "I", false},  // ı
+    };
+    for (const Pair& pair : pairs) {
+        EXPECT_EQ(keyOf(pair.a) == keyOf(pair.b), pair.equal) << pair.a << " / " << pair.b;
+        std::string folded;
+        text::FoldCase(pair.a, folded);
+        EXPECT_EQ(keyOf(pair.a), folded) << pair.a;
     }
-    EXPECT_EQ(keyOf("\303\211CLAIR.EXE"), keyOf("\303\251clair.exe"));
     // Bytes that are not UTF-8 stay as they are; ASCII letters still fold.
     EXPECT_EQ(keyOf("\311CLAIR"), "\311clair");  // ÉCLAIR in Latin-1
 }

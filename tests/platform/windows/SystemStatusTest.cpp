@@ -89,8 +89,12 @@ TEST(SystemStatusTest, DriveCSizesAreWhatTheSystemAnswers) {
         const CDriveList list(drives, DriveKindFixed);
         ULARGE_INTEGER freeAfter{};
         GetDiskFreeSpaceExA("C:\\", &available, &total, &freeAfter);
-        if (totalFree.QuadPart != freeAfter.QuadPart) {
-            Sleep(20);  // another program wrote to the disk meanwhile
+        const std::string freeText =
+            FormatByteCount(static_cast<std::int64_t>(totalFree.QuadPart), 2);
+        // Another program wrote to the disk meanwhile, perhaps and then freed as much again.
+        if (totalFree.QuadPart != freeAfter.QuadPart ||
+            (!list.drives.empty() && list.drives.front().freeText != freeText)) {
+            Sleep(20);
             continue;
         }
         ASSERT_FALSE(list.drives.empty());
@@ -98,11 +102,11 @@ TEST(SystemStatusTest, DriveCSizesAreWhatTheSystemAnswers) {
         EXPECT_EQ(c.rootPath, "C:\\");
         EXPECT_EQ(c.typeName, "Fixed drive");
         EXPECT_EQ(c.totalText, FormatByteCount(static_cast<std::int64_t>(total.QuadPart), 2));
-        EXPECT_EQ(c.freeText, FormatByteCount(static_cast<std::int64_t>(totalFree.QuadPart), 2));
+        EXPECT_EQ(c.freeText, freeText);
         EXPECT_FALSE(c.fileSystemName.empty());
         return;
     }
-    FAIL() << "the free space of C: never held still";
+    FAIL() << "the free space of C: never held still, or the list never showed it";
 }
 
 // The test prefix has D: as a CD-ROM and E: as a network share (scripts/wine-prefix).

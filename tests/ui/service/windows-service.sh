@@ -88,10 +88,10 @@ wait_for_event 1 5 tw-service.exe
 headers=$(traced | grep -o 'ReportEventW ([0-9A-F]*,0x0004,0x0000,0x0000000[0-9],' | sed 's/.*,0x0000000//; s/,$//' | tr -d '\n')
 [ "$headers" = 312156 ] || fail "the events in order: $headers"
 for _ in $(seq 200); do
-    pgrep -f 'tarnweld-service\.exe 2000' >/dev/null || break
+    prefix_runs 'tarnweld-service\.exe 2000' || break
     sleep 0.1
 done
-! pgrep -f 'tarnweld-service\.exe 2000' >/dev/null || fail "the service's process is still there"
+! prefix_runs 'tarnweld-service\.exe 2000' || fail "the service's process is still there"
 
 # Start parameters stand in for the command line's arguments.
 $wine sc start Tarnweld 2000 tw-started.exe >/dev/null || fail "sc start with parameters"

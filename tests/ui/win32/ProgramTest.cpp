@@ -231,15 +231,17 @@ TEST_F(ProgramTest, TheWindowLetsTheSessionEndAndEndsWithItButNotWhenItIsCalledO
     }));
 
     DWORD_PTR answer = FALSE;
-    ASSERT_TRUE(SendMessageTimeoutW(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK,
-                                    10'000, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(dialog, WM_QUERYENDSESSION, 0,
+                                    static_cast<LPARAM>(ENDSESSION_LOGOFF), SMTO_BLOCK, 10'000,
+                                    &answer));
     EXPECT_EQ(answer, DWORD_PTR{TRUE}) << "the window stood in the way of the end of the session";
     // Another program refused: the session goes on, and so does the program.
-    ASSERT_TRUE(SendMessageTimeoutW(dialog, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_BLOCK,
-                                    10'000, nullptr));
+    ASSERT_TRUE(SendMessageTimeoutW(dialog, WM_ENDSESSION, FALSE,
+                                    static_cast<LPARAM>(ENDSESSION_LOGOFF), SMTO_BLOCK, 10'000,
+                                    nullptr));
     EXPECT_FALSE(program.WaitForExit(1s));
-    SendMessageTimeoutW(dialog, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10'000,
-                        nullptr);
+    SendMessageTimeoutW(dialog, WM_ENDSESSION, TRUE, static_cast<LPARAM>(ENDSESSION_LOGOFF),
+                        SMTO_BLOCK, 10'000, nullptr);
     EXPECT_EQ(program.WaitForExit(20s), 0UL);
     helper.Terminate();
 }

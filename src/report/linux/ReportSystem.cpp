@@ -1,0 +1,174 @@
+#include "report/ReportSystem.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "report/EntryFields.h"
+#include "report/JournalReader.h"
+#include "report/ParallelReader.h"
+#include "report/PgConnection.h"
+#include "report/PostgresReader.h"
+#include "report/PostgresStore.h"
+#include "report/WindowsEventReader.h"
+#include "text/EscapedText.h"
+
+namespace tarnweld::report {
+namespace {
+
+// Users named by number or by this system's name for them.
+std::optional<SenderTrust> TrustOf(const ReportOptions& options, std::string& error) {
+    std::vector<std::uint32_t> users;
+    for (const std::string& user : options.trustedUsers) {
+        if (const auto uid = ParseNumber32(user)) {
+            users.push_back(*uid);
+        } else if (const passwd* entry = getpwnam(user.c_str())) {
+            users.push_back(entry->pw_uid);
+        } else {
+            error = "no such user: " + text::EscapedText(user);
+            return std::nullopt;
+        }
+    }
+    // The journal names the executable by its path with every link resolved.
+    std::vector<std::string> programs;
+    for (const std::string& program : options.trustedPrograms) {
+        programs.push_back(program);
+        std::error_code failure;
+        const auto resolved = std::filesystem::canonical(program, failure);
+        if (!failure && resolved != program) {
+            programs.push_back(resolved.string());
+        }
+    }
+    return SenderTrust(programs.empty() ? SenderTrust::DefaultExecutables() : programs,
+                       std::move(users), options.trustAnySender);
+}
+
+std::string JournalsNamed(const JournalChoice& choice) {
+    if (choice.directory) {
+        return "the journal files in " + text::EscapedText(*choice.directory);
+    }
+    std::string named = choice.files.size() == 1 ? "the journal file" : "the journal files";
+    for (const std::string& file : choice.files) {
+        named += ' ' + text::EscapedText(file);
+    }
+    return choice.files.empty() ? "the journal" : named;
+}
+
+// The journals the options name: file by file in reading processes (-D and --file), or
+// through one handle in this process (the journal of this user, or --jobs 0).
+std::unique_ptr<EntryReader> JournalsReader(const ReportOptions& options, SenderTrust trust,
+                                            std::string& error) {
+    const JournalChoice& journals = options.journals;
+    if ((journals.directory || !journals.files.empty()) && options.jobs.value_or(1) > 0) {
+        auto reader = ParallelReader::Open(journals, std::move(trust),
+                                           options.jobs.value_or(ProcessorCount()), error);
+        if (reader) {
+            return std::make_unique<ParallelReader>(std::move(*reader));
+        }
+    } else if (auto reader = JournalReader::Open(journals, std::move(trust), error)) {
+        return std::make_unique<JournalReader>(std::move(*reader));
+    }
+    error = "cannot open " + JournalsNamed(journals) + ": " + error;
+    return nullptr;
+}
+
+// The entries loaded into a database as they are read, in one transaction.
+class DatabaseStore final : public EntryStore {
+public:
+    DatabaseStore(PgConnection opened, ParallelReader* source)
+        : connection(std::move(opened)), store(connection), parallel(source) {}
+
+    void Add(const Entry& entry, const ReportNames& names) override {
+        if (failure.empty()) {
+            store.Add(entry, names, failure);
+        }
+    }
+
+    bool Finish(std::string& error) override {
+        if (failure.empty() &&
+            store.Finish(parallel ? parallel->LastCursors() : PostgresStore::Cursors{}, failure)) {
+            return true;
+        }
+        error = failure;
+        return false;
+    }
+
+private:
+    PgConnection connection;
+    PostgresStore store;
+    ParallelReader* parallel;
+    std::string failure;
+};
+
+}  // namespace
+
+OpenedReader OpenReader(const ReportOptions& options) {
+    OpenedReader opened;
+    if (options.from) {
+        if (auto connection = PgConnection::Connect(*options.from, opened.error)) {
+            opened.reader = std::make_unique<PostgresReader>(std::move(*connection));
+        } else {
+            opened.error = "cannot reach the database: " + opened.error;
+        }
+        return opened;
+    }
+    if (!options.windowsEvents.empty()) {
+        opened.reader = std::make_unique<WindowsEventReader>(options.windowsEvents);
+        return opened;
+    }
+    auto trust = TrustOf(options, opened.error);
+    if (!trust) {
+        opened.wrongArguments = true;
+        return opened;
+    }
+    opened.reader = JournalsReader(options, std::move(*trust), opened.error);
+    return opened;
+}
+
+OpenedStore OpenStore(const ReportOptions& options, EntryReader& reader) {
+    OpenedStore opened;
+    if (!options.store) {
+        return opened;
+    }
+    std::string error;
+    auto connection = PgConnection::Connect(*options.store, error);
+    if (!connection || !PostgresStore::Prepare(*connection, error)) {
+        opened.error = "cannot reach the database: " + error;
+        return opened;
+    }
+    // Each source from where the last load left it.
+    const auto cursors = PostgresStore::ReadCursors(*connection, error);
+    if (!cursors) {
+        opened.error = "cannot reach the database: " + error;
+        return opened;
+    }
+    auto* const parallel = dynamic_cast<ParallelReader*>(&reader);
+    if (parallel) {
+        parallel->ResumeAfter(*cursors);
+    }
+    opened.store = std::make_unique<DatabaseStore>(std::move(*connection), parallel);
+    return opened;
+}
+
+Seconds LocalOffset(Seconds time) {
+    const std::time_t value = static_cast<std::time_t>(time);
+    std::tm fields{};
+    return localtime_r(&value, &fields) ? static_cast<Seconds>(fields.tm_gmtoff) : 0;
+}
+
+std::vector<std::string> CommandLine(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
+bool StandardErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+std::FILE* BinaryStandardInput() {
+    return stdin;
+}
+
+}  // namespace tarnweld::report

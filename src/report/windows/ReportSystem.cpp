@@ -1,0 +1,67 @@
+#include "report/ReportSystem.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/NativePlatform.h"
+#include "report/WindowsEventReader.h"
+
+namespace tarnweld::report {
+
+// Windows keeps no journal: its events come exported.
+OpenedReader OpenReader(const ReportOptions& options) {
+    OpenedReader opened;
+    if (options.from) {
+        opened.error = "--from: the database is read by tarnweld-report on Linux";
+        opened.wrongArguments = true;
+        return opened;
+    }
+    if (options.windowsEvents.empty()) {
+        opened.error =
+            "Windows has no journal: name the exported events with --windows-events FILE";
+        opened.wrongArguments = true;
+        return opened;
+    }
+    opened.reader = std::make_unique<WindowsEventReader>(options.windowsEvents);
+    return opened;
+}
+
+OpenedStore OpenStore(const ReportOptions& options, EntryReader&) {
+    OpenedStore opened;
+    if (options.store) {
+        opened.error = "--store: the database is loaded by tarnweld-report on Linux";
+    }
+    return opened;
+}
+
+// The local time of day less the time in UTC; Windows counts no leap seconds.
+Seconds LocalOffset(Seconds time) {
+    const std::time_t value = static_cast<std::time_t>(time);
+    std::tm fields{};
+    if (localtime_s(&fields, &value) != 0) {
+        return 0;
+    }
+    const auto local =
+        TimeZone(false).Moment(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+                               fields.tm_hour, fields.tm_min, std::min(fields.tm_sec, 59));
+    return local ? *local - time : 0;
+}
+
+// Versions before Windows 10 1903 hand the command line over in the ANSI code page.
+std::vector<std::string> CommandLine(int argc, char** argv) {
+    return platform::NativePlatform::Arguments(argc, argv);
+}
+
+bool StandardErrorIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+std::FILE* BinaryStandardInput() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return stdin;
+}
+
+}  // namespace tarnweld::report
