@@ -124,7 +124,7 @@ public:
         std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
         const std::uint64_t tail = Little(header + kTailObjectOffset, 8);
         starts.assign(static_cast<std::size_t>(file.Size() / 8 / 64 + 1), 0);
-        // About one reference an object leads further on: the hash chains, a value's entries.
+        // Room for the references further on (hash chains, a value's entries) made once.
         ahead.reserve(static_cast<std::size_t>(
             std::min<std::uint64_t>(Little(header + kObjectCountOffset, 8), file.Size() / 16)));
         std::uint64_t offset = Little(header + kHeaderSizeOffset, 8);
