@@ -123,7 +123,9 @@ public:
         compact = (flags & kCompact) != 0;
         std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
         const std::uint64_t tail = Little(header + kTailObjectOffset, 8);
-        starts.reserve(static_cast<std::size_t>(
+        starts.assign(static_cast<std::size_t>(file.Size() / 8 / 64 + 1), 0);
+        // Room for the references further on (hash chains, a value's entries) made once.
+        ahead.reserve(static_cast<std::size_t>(
             std::min<std::uint64_t>(Little(header + kObjectCountOffset, 8), file.Size() / 16)));
         std::uint64_t offset = Little(header + kHeaderSizeOffset, 8);
         while (tail != 0) {
@@ -139,13 +141,7 @@ public:
                 return At(tail, "the last object is not where the header says");
             }
         }
-        for (const auto& [reference, from] : references) {
-            if (!std::binary_search(starts.begin(), starts.end(), reference)) {
-                return At(from, "it refers to byte " + std::to_string(reference) +
-                                    ", where no object begins");
-            }
-        }
-        return std::nullopt;
+        return WrongReference();
     }
 
 private:
@@ -159,7 +155,8 @@ private:
             size > file.Size() - offset) {
             return At(offset, "an object of no known kind or size");
         }
-        starts.push_back(offset);
+        starts[offset / 8 / 64] |= std::uint64_t{1} << (offset / 8 % 64);
+        current = offset;
         switch (object[0]) {
             case kData:
                 // Its next in the hash chain, next of its field, first entry, entry array.
@@ -214,23 +211,64 @@ private:
     }
 
     // The object offsets an object refers to: items of a given width from a given start,
-    // each beginning with an offset of the given width; zero refers to nothing.
+    // each beginning with an offset of the given width; zero refers to nothing. One to an
+    // object already walked is checked at once, one further on when the walk is done.
     void Items(std::uint64_t offset, std::uint64_t size, std::uint64_t first, std::uint64_t width,
                std::size_t offsetBytes) {
         for (std::uint64_t at = first; at + width <= size; at += width) {
-            if (const std::uint64_t reference = Little(file.At(offset + at), offsetBytes)) {
-                references.emplace_back(reference, offset);
+            const std::uint64_t reference = Little(file.At(offset + at), offsetBytes);
+            if (reference == 0) {
+                continue;
+            }
+            ++referenceCount;
+            if (reference > current) {
+                ahead.push_back({reference, offset, referenceCount});
+            } else if (!firstWrong && !Starts(reference)) {
+                firstWrong = Reference{reference, offset, referenceCount};
             }
         }
     }
+
+    bool Starts(std::uint64_t offset) const {
+        return offset % 8 == 0 && offset < file.Size() &&
+               (starts[offset / 8 / 64] >> (offset / 8 % 64) & 1U) != 0;
+    }
+
+    // The first reference, in the order the walk met them, that leads to no object's start.
+    std::optional<std::string> WrongReference() const {
+        std::optional<Reference> wrong = firstWrong;
+        for (const Reference& reference : ahead) {
+            if (wrong && reference.order > wrong->order) {
+                break;
+            }
+            if (!Starts(reference.to)) {
+                wrong = reference;
+                break;
+            }
+        }
+        if (!wrong) {
+            return std::nullopt;
+        }
+        return At(wrong->from,
+                  "it refers to byte " + std::to_string(wrong->to) + ", where no object begins");
+    }
+
+    struct Reference {
+        std::uint64_t to;
+        std::uint64_t from;
+        std::uint64_t order;
+    };
 
     const Mapping& file;
     bool keyed = false;
     bool compact = false;
     std::array<std::uint8_t, 16> key{};
     std::uint64_t lastSeqnum = 0;
-    std::vector<std::uint64_t> starts;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> references;  // to, from
+    std::vector<std::uint64_t> starts;  // a bit for each 8 bytes, set where an object begins
+    std::uint64_t current = 0;          // the object being walked
+    std::uint64_t referenceCount = 0;
+    std::optional<Reference> firstWrong;
+    std::vector<Reference> ahead;
 };
 
 // The journal's library takes the file.

@@ -100,16 +100,24 @@ struct EntryText {
         return Has(field) ? std::optional<std::string_view>(values[field]) : std::nullopt;
     }
 
+    // A field's name ends at its first '=': names hold none, so it is found once and compared
+    // whole, most names turned away by their length alone.
     void Take(std::string_view field) {
-        if (const auto name = FieldValue(field, kWatchedField)) {
-            watched.emplace_back(*name);
+        const std::size_t equals = field.find('=');
+        if (equals == std::string_view::npos) {
+            return;
+        }
+        const std::string_view name = field.substr(0, equals);
+        const std::string_view value = field.substr(equals + 1);
+        if (name == kWatchedField) {
+            watched.emplace_back(value);
             return;
         }
         for (unsigned index = 0; index < kFieldCount; ++index) {
-            if (const auto value = FieldValue(field, kFieldNames[index])) {
+            if (name == kFieldNames[index]) {
                 repeated = repeated || Has(static_cast<FieldIndex>(index));
                 given |= 1U << index;
-                values[index].assign(*value);
+                values[index].assign(value);
                 return;
             }
         }
