@@ -153,12 +153,6 @@ OpenedStore OpenStore(const ReportOptions& options, EntryReader& reader) {
     return opened;
 }
 
-Seconds LocalOffset(Seconds time) {
-    const std::time_t value = static_cast<std::time_t>(time);
-    std::tm fields{};
-    return localtime_r(&value, &fields) ? static_cast<Seconds>(fields.tm_gmtoff) : 0;
-}
-
 std::vector<std::string> CommandLine(int argc, char** argv) {
     return {argv, argv + argc};
 }
