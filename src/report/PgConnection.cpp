@@ -112,6 +112,11 @@ std::optional<PgConnection> PgConnection::Connect(const std::string& target, std
         error = connection.Error();
         return std::nullopt;
     }
+    // Statements that find the schema made already say so in notices, which would fill the
+    // journal of every timed load.
+    if (!connection.Run("SET client_min_messages TO warning", error)) {
+        return std::nullopt;
+    }
     return connection;
 }
 
