@@ -97,7 +97,8 @@ class Postgres(unittest.TestCase):
         self.report("--file", first, "--store", self.url)
         self.assertEqual(self.sql("SELECT count(*) FROM tarnweld.entries"), "4")
         for _ in range(2):
-            self.report("--file", both, "--store", self.url)
+            # A timer loads again and again: nothing to say when all went well.
+            self.assertEqual(self.report("--file", both, "--store", self.url).stderr, "")
         self.assertEqual(self.sql("SELECT count(*) FROM tarnweld.entries"), "6")
         self.assertEqual(self.sql("SELECT count(*) FROM tarnweld.entries_2026_03"), "6")
         self.assertEqual(self.answers("--from", self.url, "--until", "2026-03-03"),
