@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "report/EntrySpool.h"
+#include "report/JournalFileReader.h"
 #include "text/EscapedText.h"
 
 namespace tarnweld::report {
@@ -179,14 +180,6 @@ std::optional<WorkerRecord> ReadRecord(const EntrySpool& spool) {
     return reader.Good() ? std::optional(std::move(record)) : std::nullopt;
 }
 
-std::string FilesNamed(const JournalSource& source) {
-    std::string named;
-    for (const std::string& file : source.files) {
-        named += (named.empty() ? "" : " ") + text::EscapedText(file);
-    }
-    return named;
-}
-
 // One reading process's share: each of its sources through a handle of its own, every entry it
 // meets spooled, the record after them. False when the spool cannot take them.
 bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std::size_t>& share,
@@ -199,22 +192,13 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
     bool written = true;
     for (const std::size_t index : share) {
         const JournalSource& source = sources[index];
-        std::string error;
-        auto reader =
-            JournalReader::Open(JournalChoice{std::nullopt, source.files}, senders, error);
+        JournalFileReader reader(source.files, senders);
         Segment segment{spool.Written(), 0};
         const auto resumed = resume.find(source.id);
-        if (!reader) {
-            problems.push_back({FilesNamed(source), "cannot be opened: " + error});
-            segment.end = segment.offset;
-            segments.push_back(segment);
-            cursors.push_back(resumed == resume.end() ? "" : resumed->second);
-            continue;
-        }
         if (resumed != resume.end() && !source.id.empty()) {
-            reader->ResumeAfter(resumed->second);
+            reader.ResumeAfter(resumed->second);
         }
-        reader->SetMetSink(
+        reader.SetMetSink(
             [&](const EntryMet& met) { written = spool.AppendEntry(met) && written; });
         std::uint64_t entriesShown = 0;
         std::uint64_t bytesShown = 0;
@@ -226,12 +210,12 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
             bytesShown = std::max(bytesShown, bytes);
             tick();
         };
-        ReadCounts counts = reader->Read(
+        ReadCounts counts = reader.Read(
             names, [](const Entry&) {}, show);
         show(1.0, counts.entries);
         segment.end = spool.Written();
         segments.push_back(segment);
-        cursors.push_back(reader->LastCursor());
+        cursors.push_back(reader.LastCursor());
         for (SourceProblem& problem : counts.problems) {
             problems.push_back(std::move(problem));
         }
