@@ -87,7 +87,8 @@ JournalFile::JournalFile(JournalFile&& other) noexcept
       fieldTable(other.fieldTable),
       fieldTableSize(other.fieldTableSize),
       compact(other.compact),
-      seqnumId(other.seqnumId) {
+      seqnumId(other.seqnumId),
+      headerFault(std::move(other.headerFault)) {
     other.ownsMapping = false;
 }
 
@@ -107,7 +108,7 @@ std::optional<JournalFile> JournalFile::Open(const std::string& path, std::strin
         }
         return std::nullopt;
     }
-    if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) < kHeaderRead) {
+    if (!S_ISREG(status.st_mode) || status.st_size == 0) {
         close(fd);
         error = "not a journal file";
         return std::nullopt;
@@ -121,37 +122,34 @@ std::optional<JournalFile> JournalFile::Open(const std::string& path, std::strin
         return std::nullopt;
     }
     JournalFile file(static_cast<const unsigned char*>(mapped), length, true);
-    if (!file.ReadHeader(error)) {
-        return std::nullopt;
-    }
+    file.ReadHeader();
     return file;
 }
 
-std::optional<JournalFile> JournalFile::FromBytes(std::string_view data, std::string& error) {
-    JournalFile file(reinterpret_cast<const unsigned char*>(data.data()), data.size(), false);
-    if (!file.ReadHeader(error)) {
-        return std::nullopt;
-    }
-    return file;
+JournalFile::JournalFile(std::string_view data)
+    : JournalFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(), false) {
+    ReadHeader();
 }
 
-bool JournalFile::ReadHeader(std::string& error) {
+// Nothing is read of a file whose header fails (limit stays 0).
+void JournalFile::ReadHeader() {
     if (size < kHeaderRead || std::memcmp(bytes, kSignature.data(), kSignature.size()) != 0) {
-        error = "not a journal file";
-        return false;
+        headerFault = "not a journal file";
+        return;
     }
     const auto incompatible = static_cast<std::uint32_t>(Little(bytes + kIncompatibleFlagsAt, 4));
     if ((incompatible & ~kKnownIncompatible) != 0) {
-        error = "of a format newer than this reader knows";
-        return false;
+        headerFault = "of a format newer than this reader knows";
+        return;
     }
+    const std::uint64_t stated = Le64(bytes + kHeaderSizeAt);
+    if (stated < kHeaderRead || stated % 8 != 0 || stated > size) {
+        headerFault = "not a journal file";
+        return;
+    }
+    headerSize = stated;
     compact = (incompatible & kCompactFlag) != 0;
     std::copy_n(bytes + kSeqnumIdAt, seqnumId.size(), seqnumId.begin());
-    headerSize = Le64(bytes + kHeaderSizeAt);
-    if (headerSize < kHeaderRead || headerSize % 8 != 0 || headerSize > size) {
-        error = "not a journal file";
-        return false;
-    }
     // Written as far as the header says, and no further than the file is long.
     limit = std::min<std::uint64_t>(
         size, headerSize + std::min<std::uint64_t>(Le64(bytes + kArenaSizeAt), size));
@@ -159,7 +157,6 @@ bool JournalFile::ReadHeader(std::string& error) {
     tailSeqnum = Le64(bytes + kTailSeqnumAt);
     fieldTable = Le64(bytes + kFieldTableAt);
     fieldTableSize = Le64(bytes + kFieldTableSizeAt);
-    return true;
 }
 
 std::optional<JournalFile::Object> JournalFile::ObjectAt(std::uint64_t offset,

@@ -18,11 +18,11 @@ namespace tarnweld::report {
 // is not there.
 class JournalFile {
 public:
-    // Nullopt and the reason in error when it cannot be mapped or is no journal file this
-    // reader knows.
+    // Nullopt and the reason in error when it cannot be mapped or is too short for a journal
+    // file's header.
     static std::optional<JournalFile> Open(const std::string& path, std::string& error);
     // The bytes of a file (a fuzzer's), not copied: they must outlive it.
-    static std::optional<JournalFile> FromBytes(std::string_view bytes, std::string& error);
+    explicit JournalFile(std::string_view data);
 
     JournalFile(JournalFile&& other) noexcept;
     JournalFile& operator=(JournalFile&&) = delete;
@@ -36,6 +36,12 @@ public:
         std::uint64_t items = 0;
     };
 
+    // The file whole, as mapped.
+    std::string_view Bytes() const {
+        return std::string_view(reinterpret_cast<const char*>(bytes), size);
+    }
+    // Why nothing in it can be read: its header is none this reader knows. Empty otherwise.
+    const std::string& HeaderFault() const { return headerFault; }
     const Id128& SeqnumId() const { return seqnumId; }
     // The entries holding "field=value" for one of the values, in the file's order: each an
     // entry object within what is written, none twice.
@@ -52,7 +58,7 @@ public:
 
 private:
     JournalFile(const unsigned char* mapped, std::size_t mappedSize, bool owned);
-    bool ReadHeader(std::string& error);
+    void ReadHeader();
 
     struct Object {
         const unsigned char* bytes;
@@ -75,6 +81,7 @@ private:
     std::uint64_t fieldTableSize = 0;
     bool compact = false;
     Id128 seqnumId{};
+    std::string headerFault;
 };
 
 }  // namespace tarnweld::report

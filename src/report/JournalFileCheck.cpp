@@ -95,14 +95,26 @@ public:
         }
     }
     bool Mapped() const { return bytes != MAP_FAILED; }
-    const unsigned char* At(std::uint64_t offset) const {
-        return static_cast<const unsigned char*>(bytes) + offset;
+    std::string_view Bytes() const {
+        return std::string_view(static_cast<const char*>(bytes), size);
     }
-    std::uint64_t Size() const { return size; }
 
 private:
     std::size_t size;
     void* bytes;
+};
+
+// A file's bytes, as the walk reads them.
+class FileBytes {
+public:
+    explicit FileBytes(std::string_view all) : bytes(all) {}
+    const unsigned char* At(std::uint64_t offset) const {
+        return reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+    }
+    std::uint64_t Size() const { return bytes.size(); }
+
+private:
+    std::string_view bytes;
 };
 
 std::string At(std::uint64_t offset, const std::string& what) {
@@ -114,7 +126,7 @@ std::string At(std::uint64_t offset, const std::string& what) {
 // field is not compressed), and every entry's and hash table's reference an object's start.
 class ObjectWalk {
 public:
-    explicit ObjectWalk(const Mapping& mapped) : file(mapped) {}
+    explicit ObjectWalk(FileBytes mapped) : file(mapped) {}
 
     std::optional<std::string> Check(std::uint64_t& entries) {
         const unsigned char* header = file.At(0);
@@ -259,7 +271,7 @@ private:
         std::uint64_t order;
     };
 
-    const Mapping& file;
+    FileBytes file;
     bool keyed = false;
     bool compact = false;
     std::array<std::uint8_t, 16> key{};
@@ -282,14 +294,9 @@ std::optional<JournalFileFault> Opens(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<JournalFileFault> CheckObjects(int fd, std::uint64_t fileBytes,
-                                             std::uint64_t headerEntries) {
-    const Mapping mapped(fd, static_cast<std::size_t>(fileBytes));
-    if (!mapped.Mapped()) {
-        return JournalFileFault{std::strerror(errno), false};
-    }
+std::optional<JournalFileFault> CheckObjects(FileBytes file, std::uint64_t headerEntries) {
     std::uint64_t entries = 0;
-    if (auto fault = ObjectWalk(mapped).Check(entries)) {
+    if (auto fault = ObjectWalk(file).Check(entries)) {
         return JournalFileFault{*fault, true};
     }
     if (entries < headerEntries) {
@@ -335,22 +342,30 @@ std::optional<JournalFileFault> CheckJournalFile(const std::string& path) {
     if (file.Get() < 0 || fstat(file.Get(), &status) != 0) {
         return JournalFileFault{std::strerror(errno), false};
     }
-    std::array<unsigned char, kHeaderBytes> header{};
-    if (!S_ISREG(status.st_mode) ||
-        pread(file.Get(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
-        !std::equal(kSignature.begin(), kSignature.end(), header.begin())) {
+    if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) < kHeaderBytes) {
         return JournalFileFault{"not a journal file", false};
     }
-    const auto fileBytes = static_cast<std::uint64_t>(status.st_size);
+    const Mapping mapped(file.Get(), static_cast<std::size_t>(status.st_size));
+    if (!mapped.Mapped()) {
+        return JournalFileFault{std::strerror(errno), false};
+    }
+    return CheckJournalBytes(path, mapped.Bytes());
+}
+
+std::optional<JournalFileFault> CheckJournalBytes(const std::string& path, std::string_view bytes) {
+    const FileBytes file(bytes);
+    if (bytes.size() < kHeaderBytes || !bytes.starts_with(kSignature)) {
+        return JournalFileFault{"not a journal file", false};
+    }
+    const unsigned char* header = file.At(0);
     const std::uint64_t statedBytes =
-        Little(header.data() + kHeaderSizeOffset, 8) + Little(header.data() + kArenaSizeOffset, 8);
-    if (fileBytes < statedBytes) {
-        return JournalFileFault{"cut short: " + std::to_string(fileBytes) + " of " +
+        Little(header + kHeaderSizeOffset, 8) + Little(header + kArenaSizeOffset, 8);
+    if (file.Size() < statedBytes) {
+        return JournalFileFault{"cut short: " + std::to_string(file.Size()) + " of " +
                                     std::to_string(statedBytes) + " bytes",
                                 true};
     }
-    if (auto fault =
-            CheckObjects(file.Get(), fileBytes, Little(header.data() + kEntryCountOffset, 8))) {
+    if (auto fault = CheckObjects(file, Little(header + kEntryCountOffset, 8))) {
         return fault;
     }
     return Opens(path);

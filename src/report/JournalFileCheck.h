@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnweld::report {
@@ -23,5 +24,7 @@ struct JournalFileFault {
 
 // Nullopt when the file reads whole.
 std::optional<JournalFileFault> CheckJournalFile(const std::string& path);
+// The same for the file at path mapped whole, as bytes.
+std::optional<JournalFileFault> CheckJournalBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace tarnweld::report

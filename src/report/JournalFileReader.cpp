@@ -242,19 +242,18 @@ ReadCounts JournalFileReader::Read(ReportNames& names, const EntrySink& entries,
     std::deque<FileEntries> files;  // stays where it is as more are added
     std::size_t total = 0;
     for (const std::string& path : paths) {
-        const auto fault = CheckJournalFile(path);
-        if (fault) {
-            counts.problems.push_back({text::EscapedText(path), fault->reason});
-            if (!fault->readInPart) {
-                continue;
-            }
-        }
         std::string error;
         auto opened = JournalFile::Open(path, error);
         if (!opened) {
-            if (!fault) {
-                counts.problems.push_back({text::EscapedText(path), error});
-            }
+            counts.problems.push_back({text::EscapedText(path), error});
+            continue;
+        }
+        const auto fault = CheckJournalBytes(path, opened->Bytes());
+        if (fault || !opened->HeaderFault().empty()) {
+            counts.problems.push_back(
+                {text::EscapedText(path), fault ? fault->reason : opened->HeaderFault()});
+        }
+        if (fault && !fault->readInPart) {
             continue;
         }
         auto offsets = opened->EntriesWith(kEventField, Events());
@@ -265,6 +264,7 @@ ReadCounts JournalFileReader::Read(ReportNames& names, const EntrySink& entries,
     const auto resume = resumeAfter.empty() ? std::nullopt : ParseCursor(resumeAfter);
     lastCursor = resumeAfter;
     EntryText text;
+    std::optional<std::pair<Id128, JournalFile::EntryHead>> last;
     std::uint64_t lastSeqnum = 0;
     std::size_t stepped = 0;
     for (;;) {
@@ -293,7 +293,7 @@ ReadCounts JournalFileReader::Read(ReportNames& names, const EntrySink& entries,
         }
         lastSeqnum = head.seqnum;
         ++counts.entries;
-        lastCursor = CursorOf(first->file.SeqnumId(), head);
+        last.emplace(first->file.SeqnumId(), head);
         text.Clear();
         for (std::uint64_t item = 0; item < head.items; ++item) {
             const std::uint64_t data = first->file.Item(offset, item);
@@ -322,6 +322,9 @@ ReadCounts JournalFileReader::Read(ReportNames& names, const EntrySink& entries,
                 met({EntryFate::Unusable, head.origin, head.xorHash, {}, nullptr});
             }
         }
+    }
+    if (last) {
+        lastCursor = CursorOf(last->first, last->second);
     }
     progress(1.0, counts.entries);
     return counts;
