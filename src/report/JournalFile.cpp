@@ -29,6 +29,8 @@ constexpr std::uint32_t kKnownIncompatible = 0x1F;  // xz, lz4, keyed hash, zstd
 constexpr std::uint32_t kCompactFlag = 1U << 4;
 
 constexpr std::uint64_t kObjectHeader = 16;
+// More than any value looked for in a field's list is.
+constexpr std::size_t kLongestEvent = 64;
 constexpr std::uint8_t kDataObject = 1;
 constexpr std::uint8_t kFieldObject = 2;
 constexpr std::uint8_t kEntryObject = 3;
@@ -279,12 +281,12 @@ std::vector<std::uint64_t> JournalFile::EntriesWith(
     if (fieldAt == 0) {
         return entries;
     }
-    // The field's values, each a data object, in a list from the field; a forged list may
-    // loop, and no file holds more objects than it has room for.
+    // The field's values, each a data object, in a list from the field: each added at the
+    // file's end and put first, so each next lies before; one that does not ends the list.
     std::uint64_t at = Le64(bytes + fieldAt + kFieldHeadDataAt);
     std::string buffer;
-    for (std::uint64_t steps = limit / kObjectHeader; at != 0 && steps > 0; --steps) {
-        const auto data = Data(at, field.size() + 1 + 64, buffer);
+    while (at != 0) {
+        const auto data = Data(at, field.size() + 1 + kLongestEvent, buffer);
         if (!data) {
             break;
         }
@@ -294,7 +296,11 @@ std::vector<std::uint64_t> JournalFile::EntriesWith(
                 values.end()) {
             EntriesOfData(at, entries);
         }
-        at = Le64(bytes + at + kNextFieldAt);
+        const std::uint64_t next = Le64(bytes + at + kNextFieldAt);
+        if (next >= at) {
+            break;
+        }
+        at = next;
     }
     std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
