@@ -316,11 +316,6 @@ bool Before(const EntryOrigin& a, const EntryOrigin& b) {
     return a.realtime < b.realtime;
 }
 
-// The same entry in another source's file, which one read of every file meets once.
-bool SameEntry(const SpooledEntry& a, const SpooledEntry& b) {
-    return a.origin == b.origin && a.fieldsHash == b.fieldsHash;
-}
-
 // A reading process's names as this process's numbers.
 struct NameMaps {
     std::vector<NameId> computers;
@@ -476,15 +471,24 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
             heads.push(s);
         }
     }
+    // The entries met at the origin of the last one, by stream and fields: the same entry in
+    // another source's file, which one read of every file meets once, has both the same. Two
+    // entries of one stream are two, whatever they hold.
     SpooledEntry current;
-    std::size_t currentStream = streams.size();
+    std::vector<std::pair<std::size_t, std::uint64_t>> metThere;
     while (!heads.empty()) {
         const std::size_t s = heads.top();
         heads.pop();
-        if (currentStream == streams.size() || s == currentStream ||
-            !SameEntry(streams[s].head, current)) {
+        const SpooledEntry& head = streams[s].head;
+        if (!metThere.empty() && !(head.origin == current.origin)) {
+            metThere.clear();
+        }
+        const bool copy = std::any_of(metThere.begin(), metThere.end(), [&](const auto& met) {
+            return met.first != s && met.second == head.fieldsHash;
+        });
+        if (!copy) {
+            metThere.emplace_back(s, head.fieldsHash);
             std::swap(current, streams[s].head);
-            currentStream = s;
             ++counts.entries;
             switch (current.fate) {
                 case EntryFate::Used:
