@@ -126,7 +126,7 @@ std::string At(std::uint64_t offset, const std::string& what) {
 // field is not compressed), and every entry's and hash table's reference an object's start.
 class ObjectWalk {
 public:
-    explicit ObjectWalk(FileBytes mapped) : file(mapped) {}
+    ObjectWalk(FileBytes mapped, JournalCheck what) : file(mapped), scope(what) {}
 
     std::optional<std::string> Check(std::uint64_t& entries) {
         const unsigned char* header = file.At(0);
@@ -196,6 +196,10 @@ private:
                 Items(offset, size, kEntryItems, compact ? 4 : 16, compact ? 4 : 8);
                 break;
             case kDataHashTable:
+                if (scope == JournalCheck::WithoutValueIndex) {
+                    break;
+                }
+                [[fallthrough]];
             case kFieldHashTable:
                 Items(offset, size, kObjectHeaderBytes, 8, 8);  // head and tail of each chain
                 break;
@@ -272,6 +276,7 @@ private:
     };
 
     FileBytes file;
+    JournalCheck scope;
     bool keyed = false;
     bool compact = false;
     std::array<std::uint8_t, 16> key{};
@@ -294,9 +299,10 @@ std::optional<JournalFileFault> Opens(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<JournalFileFault> CheckObjects(FileBytes file, std::uint64_t headerEntries) {
+std::optional<JournalFileFault> CheckObjects(FileBytes file, std::uint64_t headerEntries,
+                                             JournalCheck scope) {
     std::uint64_t entries = 0;
-    if (auto fault = ObjectWalk(file).Check(entries)) {
+    if (auto fault = ObjectWalk(file, scope).Check(entries)) {
         return JournalFileFault{*fault, true};
     }
     if (entries < headerEntries) {
@@ -349,10 +355,11 @@ std::optional<JournalFileFault> CheckJournalFile(const std::string& path) {
     if (!mapped.Mapped()) {
         return JournalFileFault{std::strerror(errno), false};
     }
-    return CheckJournalBytes(path, mapped.Bytes());
+    return CheckJournalBytes(path, mapped.Bytes(), JournalCheck::Whole);
 }
 
-std::optional<JournalFileFault> CheckJournalBytes(const std::string& path, std::string_view bytes) {
+std::optional<JournalFileFault> CheckJournalBytes(const std::string& path, std::string_view bytes,
+                                                  JournalCheck scope) {
     const FileBytes file(bytes);
     if (bytes.size() < kHeaderBytes || !bytes.starts_with(kSignature)) {
         return JournalFileFault{"not a journal file", false};
@@ -365,7 +372,7 @@ std::optional<JournalFileFault> CheckJournalBytes(const std::string& path, std::
                                     std::to_string(statedBytes) + " bytes",
                                 true};
     }
-    if (auto fault = CheckObjects(file, Little(header + kEntryCountOffset, 8))) {
+    if (auto fault = CheckObjects(file, Little(header + kEntryCountOffset, 8), scope)) {
         return fault;
     }
     return Opens(path);

@@ -30,34 +30,37 @@ struct Decoded {
     std::string_view value;
 };
 
-// The data objects of one file already decoded, by offset: an open-addressed table.
+// The data objects of one file already decoded, by offset: an open-addressed table of small
+// slots, the values of the fields the report reads kept apart.
 class DataCache {
 public:
-    explicit DataCache(const JournalFile& opened) : file(opened), slots(1024) {}
+    explicit DataCache(const JournalFile& opened) : file(opened), slots(std::size_t{1} << kBits) {}
 
     Decoded Get(std::uint64_t offset) {
         std::size_t at = Slot(offset);
-        if (slots[at].offset == offset) {
-            return slots[at].decoded;
+        if (slots[at].offset != offset) {
+            if (++used * 2 > slots.size()) {
+                Grow();
+                at = Slot(offset);
+            }
+            slots[at] = {offset, Add(Decode(offset))};
         }
-        if (++used * 2 > slots.size()) {
-            Grow();
-            at = Slot(offset);
-        }
-        slots[at] = {offset, Decode(offset)};
-        return slots[at].decoded;
+        const std::uint32_t index = slots[at].index;
+        return index == kOther ? Decoded{} : decoded[index];
     }
 
 private:
-    struct Entry {
+    static constexpr unsigned kBits = 10;
+    static constexpr std::uint32_t kOther = UINT32_MAX;
+
+    struct Cached {
         std::uint64_t offset = 0;  // no object begins at 0
-        Decoded decoded;
+        std::uint32_t index = kOther;
     };
 
     std::size_t Slot(std::uint64_t offset) const {
         const std::size_t mask = slots.size() - 1;
-        std::size_t at =
-            static_cast<std::size_t>((offset >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+        std::size_t at = static_cast<std::size_t>((offset * 0x9E3779B97F4A7C15ULL) >> shift);
         while (slots[at].offset != 0 && slots[at].offset != offset) {
             at = (at + 1) & mask;
         }
@@ -65,13 +68,22 @@ private:
     }
 
     void Grow() {
-        std::vector<Entry> old(slots.size() * 2);
+        std::vector<Cached> old(slots.size() * 2);
         old.swap(slots);
-        for (const Entry& entry : old) {
-            if (entry.offset != 0) {
-                slots[Slot(entry.offset)] = entry;
+        --shift;
+        for (const Cached& slot : old) {
+            if (slot.offset != 0) {
+                slots[Slot(slot.offset)] = slot;
             }
         }
+    }
+
+    std::uint32_t Add(const Decoded& found) {
+        if (found.field == kOtherField) {
+            return kOther;
+        }
+        decoded.push_back(found);
+        return static_cast<std::uint32_t>(decoded.size() - 1);
     }
 
     static Decoded Named(std::string_view data) {
@@ -102,8 +114,10 @@ private:
     }
 
     const JournalFile& file;
-    std::vector<Entry> slots;
+    std::vector<Cached> slots;
+    unsigned shift = 64 - kBits;
     std::size_t used = 0;
+    std::vector<Decoded> decoded;
     std::string buffer;
     std::deque<std::string> values;  // stays where it is as more are added
 };
@@ -248,7 +262,8 @@ ReadCounts JournalFileReader::Read(ReportNames& names, const EntrySink& entries,
             counts.problems.push_back({text::EscapedText(path), error});
             continue;
         }
-        const auto fault = CheckJournalBytes(path, opened->Bytes());
+        const auto fault =
+            CheckJournalBytes(path, opened->Bytes(), JournalCheck::WithoutValueIndex);
         if (fault || !opened->HeaderFault().empty()) {
             counts.problems.push_back(
                 {text::EscapedText(path), fault ? fault->reason : opened->HeaderFault()});
