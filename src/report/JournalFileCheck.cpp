@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <queue>
 #include <string_view>
 
 #include <systemd/sd-journal.h>
@@ -29,7 +31,6 @@ constexpr std::size_t kFileIdOffset = 24;
 constexpr std::size_t kHeaderSizeOffset = 88;
 constexpr std::size_t kArenaSizeOffset = 96;
 constexpr std::size_t kTailObjectOffset = 136;
-constexpr std::size_t kObjectCountOffset = 144;
 constexpr std::size_t kEntryCountOffset = 152;
 constexpr std::size_t kHeaderBytes = 160;
 constexpr std::uint32_t kKeyedHash = 1U << 2;
@@ -136,11 +137,9 @@ public:
         std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
         const std::uint64_t tail = Little(header + kTailObjectOffset, 8);
         starts.assign(static_cast<std::size_t>(file.Size() / 8 / 64 + 1), 0);
-        // Room for the references further on (hash chains, a value's entries) made once.
-        ahead.reserve(static_cast<std::size_t>(
-            std::min<std::uint64_t>(Little(header + kObjectCountOffset, 8), file.Size() / 16)));
         std::uint64_t offset = Little(header + kHeaderSizeOffset, 8);
         while (tail != 0) {
+            Settle(offset);
             if (auto fault = Object(offset)) {
                 return fault;
             }
@@ -228,7 +227,7 @@ private:
 
     // The object offsets an object refers to: items of a given width from a given start,
     // each beginning with an offset of the given width; zero refers to nothing. One to an
-    // object already walked is checked at once, one further on when the walk is done.
+    // object already walked is checked at once, one further on once the walk has passed it.
     void Items(std::uint64_t offset, std::uint64_t size, std::uint64_t first, std::uint64_t width,
                std::size_t offsetBytes) {
         for (std::uint64_t at = first; at + width <= size; at += width) {
@@ -238,9 +237,9 @@ private:
             }
             ++referenceCount;
             if (reference > current) {
-                ahead.push_back({reference, offset, referenceCount});
-            } else if (!firstWrong && !Starts(reference)) {
-                firstWrong = Reference{reference, offset, referenceCount};
+                ahead.push({reference, offset, referenceCount});
+            } else if (!Starts(reference)) {
+                Wrong({reference, offset, referenceCount});
             }
         }
     }
@@ -250,30 +249,41 @@ private:
                (starts[offset / 8 / 64] >> (offset / 8 % 64) & 1U) != 0;
     }
 
-    // The first reference, in the order the walk met them, that leads to no object's start.
-    std::optional<std::string> WrongReference() const {
-        std::optional<Reference> wrong = firstWrong;
-        for (const Reference& reference : ahead) {
-            if (wrong && reference.order > wrong->order) {
-                break;
-            }
-            if (!Starts(reference.to)) {
-                wrong = reference;
-                break;
-            }
-        }
-        if (!wrong) {
-            return std::nullopt;
-        }
-        return At(wrong->from,
-                  "it refers to byte " + std::to_string(wrong->to) + ", where no object begins");
-    }
-
     struct Reference {
         std::uint64_t to;
         std::uint64_t from;
-        std::uint64_t order;
+        std::uint64_t order;  // in which the walk met it
     };
+    struct FurtherOn {
+        bool operator()(const Reference& a, const Reference& b) const { return a.to > b.to; }
+    };
+
+    // The references further on that the walk has now passed: each leads to an object's start
+    // or is wrong.
+    void Settle(std::uint64_t passed) {
+        while (!ahead.empty() && ahead.top().to < passed) {
+            if (!Starts(ahead.top().to)) {
+                Wrong(ahead.top());
+            }
+            ahead.pop();
+        }
+    }
+
+    void Wrong(const Reference& reference) {
+        if (!firstWrong || reference.order < firstWrong->order) {
+            firstWrong = reference;
+        }
+    }
+
+    // The first reference, in the order the walk met them, that leads to no object's start.
+    std::optional<std::string> WrongReference() {
+        Settle(std::numeric_limits<std::uint64_t>::max());
+        if (!firstWrong) {
+            return std::nullopt;
+        }
+        return At(firstWrong->from, "it refers to byte " + std::to_string(firstWrong->to) +
+                                        ", where no object begins");
+    }
 
     FileBytes file;
     JournalCheck scope;
@@ -285,7 +295,9 @@ private:
     std::uint64_t current = 0;          // the object being walked
     std::uint64_t referenceCount = 0;
     std::optional<Reference> firstWrong;
-    std::vector<Reference> ahead;
+    // Those further on, the nearest first: few at a time, as objects refer to those written
+    // soon after them.
+    std::priority_queue<Reference, std::vector<Reference>, FurtherOn> ahead;
 };
 
 // The journal's library takes the file.
