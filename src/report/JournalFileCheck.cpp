@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <limits>
-#include <queue>
 #include <string_view>
 
 #include <systemd/sd-journal.h>
@@ -129,21 +127,31 @@ class ObjectWalk {
 public:
     ObjectWalk(FileBytes mapped, JournalCheck what) : file(mapped), scope(what) {}
 
+    // Twice: once for each object's kind, size and bytes, marking where objects begin, then for
+    // their references, each of which must lead to one of those beginnings.
     std::optional<std::string> Check(std::uint64_t& entries) {
         const unsigned char* header = file.At(0);
         const auto flags = static_cast<std::uint32_t>(Little(header + kIncompatibleFlagsOffset, 4));
         keyed = (flags & kKeyedHash) != 0;
         compact = (flags & kCompact) != 0;
         std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
-        const std::uint64_t tail = Little(header + kTailObjectOffset, 8);
+        tail = Little(header + kTailObjectOffset, 8);
+        first = Little(header + kHeaderSizeOffset, 8);
         starts.assign(static_cast<std::size_t>(file.Size() / 8 / 64 + 1), 0);
-        std::uint64_t offset = Little(header + kHeaderSizeOffset, 8);
-        while (tail != 0) {
-            Settle(offset);
-            if (auto fault = Object(offset)) {
+        if (auto fault = Walk([&](std::uint64_t offset) { return Object(offset, entries); })) {
+            return fault;
+        }
+        return Walk([&](std::uint64_t offset) { return References(offset); });
+    }
+
+private:
+    // Each object from the header to the last one the header names, until step finds a fault.
+    template <typename Step>
+    std::optional<std::string> Walk(const Step& step) {
+        for (std::uint64_t offset = first; tail != 0;) {
+            if (auto fault = step(offset)) {
                 return fault;
             }
-            entries += file.At(offset)[0] == kEntry ? 1U : 0U;
             if (offset == tail) {
                 break;
             }
@@ -152,11 +160,10 @@ public:
                 return At(tail, "the last object is not where the header says");
             }
         }
-        return WrongReference();
+        return std::nullopt;
     }
 
-private:
-    std::optional<std::string> Object(std::uint64_t offset) {
+    std::optional<std::string> Object(std::uint64_t offset, std::uint64_t& entries) {
         if (offset % 8 != 0 || offset + kObjectHeaderBytes > file.Size()) {
             return At(offset, "an object beyond the file's end");
         }
@@ -167,32 +174,52 @@ private:
             return At(offset, "an object of no known kind or size");
         }
         starts[offset / 8 / 64] |= std::uint64_t{1} << (offset / 8 % 64);
-        current = offset;
         switch (object[0]) {
             case kData:
-                // Its next in the hash chain, next of its field, first entry, entry array.
-                Items(offset, std::min<std::uint64_t>(size, 56), 24, 8, 8);
-                if (compact && size >= 72) {
-                    Items(offset, 68, 64, 4, 4);
-                }
                 return Hashed(offset, object, size, compact ? 72 : 64);
             case kField:
-                // Its next in the hash chain and its first value.
-                Items(offset, std::min<std::uint64_t>(size, 40), 24, 8, 8);
                 return Hashed(offset, object, size, 40);
-            case kEntryArray:
-                // Its next array, and its items (those unused are zero).
-                Items(offset, std::min<std::uint64_t>(size, 24), 16, 8, 8);
-                Items(offset, size, 24, compact ? 4 : 8, compact ? 4 : 8);
-                break;
             case kEntry:
+                ++entries;
                 // Entries are written in the order of their sequence numbers.
                 if (const std::uint64_t seqnum = Little(object + 16, 8); seqnum <= lastSeqnum) {
                     return At(offset, "an entry out of sequence");
                 } else {
                     lastSeqnum = seqnum;
                 }
-                Items(offset, size, kEntryItems, compact ? 4 : 16, compact ? 4 : 8);
+                break;
+            default:
+                break;
+        }
+        return std::nullopt;
+    }
+
+    // The first reference, in the order of the walk, that leads to no object's start.
+    std::optional<std::string> References(std::uint64_t offset) {
+        const unsigned char* object = file.At(offset);
+        const std::uint64_t size = Little(object + 8, 8);
+        std::optional<std::uint64_t> wrong;
+        switch (object[0]) {
+            case kData:
+                // Its next in the hash chain, next of its field, first entry, entry array.
+                wrong = Items(offset, std::min<std::uint64_t>(size, 56), 24, 8, 8);
+                if (!wrong && compact && size >= 72) {
+                    wrong = Items(offset, 68, 64, 4, 4);
+                }
+                break;
+            case kField:
+                // Its next in the hash chain and its first value.
+                wrong = Items(offset, std::min<std::uint64_t>(size, 40), 24, 8, 8);
+                break;
+            case kEntryArray:
+                // Its next array, and its items (those unused are zero).
+                wrong = Items(offset, std::min<std::uint64_t>(size, 24), 16, 8, 8);
+                if (!wrong) {
+                    wrong = Items(offset, size, 24, compact ? 4 : 8, compact ? 4 : 8);
+                }
+                break;
+            case kEntry:
+                wrong = Items(offset, size, kEntryItems, compact ? 4 : 16, compact ? 4 : 8);
                 break;
             case kDataHashTable:
                 if (scope == JournalCheck::WithoutValueIndex) {
@@ -200,12 +227,16 @@ private:
                 }
                 [[fallthrough]];
             case kFieldHashTable:
-                Items(offset, size, kObjectHeaderBytes, 8, 8);  // head and tail of each chain
+                wrong = Items(offset, size, kObjectHeaderBytes, 8, 8);  // each chain's ends
                 break;
             default:
                 break;
         }
-        return std::nullopt;
+        if (!wrong) {
+            return std::nullopt;
+        }
+        return At(offset,
+                  "it refers to byte " + std::to_string(*wrong) + ", where no object begins");
     }
 
     // A field or value: its bytes after the header of its kind, and their hash.
@@ -226,22 +257,17 @@ private:
     }
 
     // The object offsets an object refers to: items of a given width from a given start,
-    // each beginning with an offset of the given width; zero refers to nothing. One to an
-    // object already walked is checked at once, one further on once the walk has passed it.
-    void Items(std::uint64_t offset, std::uint64_t size, std::uint64_t first, std::uint64_t width,
-               std::size_t offsetBytes) {
-        for (std::uint64_t at = first; at + width <= size; at += width) {
+    // each beginning with an offset of the given width; zero refers to nothing. The first
+    // that leads to no object's start.
+    std::optional<std::uint64_t> Items(std::uint64_t offset, std::uint64_t size, std::uint64_t from,
+                                       std::uint64_t width, std::size_t offsetBytes) const {
+        for (std::uint64_t at = from; at + width <= size; at += width) {
             const std::uint64_t reference = Little(file.At(offset + at), offsetBytes);
-            if (reference == 0) {
-                continue;
-            }
-            ++referenceCount;
-            if (reference > current) {
-                ahead.push({reference, offset, referenceCount});
-            } else if (!Starts(reference)) {
-                Wrong({reference, offset, referenceCount});
+            if (reference != 0 && !Starts(reference)) {
+                return reference;
             }
         }
+        return std::nullopt;
     }
 
     bool Starts(std::uint64_t offset) const {
@@ -249,55 +275,15 @@ private:
                (starts[offset / 8 / 64] >> (offset / 8 % 64) & 1U) != 0;
     }
 
-    struct Reference {
-        std::uint64_t to;
-        std::uint64_t from;
-        std::uint64_t order;  // in which the walk met it
-    };
-    struct FurtherOn {
-        bool operator()(const Reference& a, const Reference& b) const { return a.to > b.to; }
-    };
-
-    // The references further on that the walk has now passed: each leads to an object's start
-    // or is wrong.
-    void Settle(std::uint64_t passed) {
-        while (!ahead.empty() && ahead.top().to < passed) {
-            if (!Starts(ahead.top().to)) {
-                Wrong(ahead.top());
-            }
-            ahead.pop();
-        }
-    }
-
-    void Wrong(const Reference& reference) {
-        if (!firstWrong || reference.order < firstWrong->order) {
-            firstWrong = reference;
-        }
-    }
-
-    // The first reference, in the order the walk met them, that leads to no object's start.
-    std::optional<std::string> WrongReference() {
-        Settle(std::numeric_limits<std::uint64_t>::max());
-        if (!firstWrong) {
-            return std::nullopt;
-        }
-        return At(firstWrong->from, "it refers to byte " + std::to_string(firstWrong->to) +
-                                        ", where no object begins");
-    }
-
     FileBytes file;
     JournalCheck scope;
     bool keyed = false;
     bool compact = false;
     std::array<std::uint8_t, 16> key{};
+    std::uint64_t first = 0;
+    std::uint64_t tail = 0;
     std::uint64_t lastSeqnum = 0;
     std::vector<std::uint64_t> starts;  // a bit for each 8 bytes, set where an object begins
-    std::uint64_t current = 0;          // the object being walked
-    std::uint64_t referenceCount = 0;
-    std::optional<Reference> firstWrong;
-    // Those further on, the nearest first: few at a time, as objects refer to those written
-    // soon after them.
-    std::priority_queue<Reference, std::vector<Reference>, FurtherOn> ahead;
 };
 
 // The journal's library takes the file.
