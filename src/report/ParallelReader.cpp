@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -313,11 +314,24 @@ bool RunProcesses(const std::vector<JournalSource>& sources,
 
 // Entries in the order one read of every file would meet them: by the clock of their boot
 // where two come from the same boot, else by the wall clock.
+// Boots compared as two words: the merge compares them at every step.
+bool SameBoot(const EntryOrigin& a, const EntryOrigin& b) {
+    std::array<std::uint64_t, 2> first;
+    std::array<std::uint64_t, 2> second;
+    std::memcpy(first.data(), a.bootId.data(), sizeof first);
+    std::memcpy(second.data(), b.bootId.data(), sizeof second);
+    return first == second;
+}
+
 bool Before(const EntryOrigin& a, const EntryOrigin& b) {
-    if (a.bootId == b.bootId && a.monotonic != b.monotonic) {
+    if (a.monotonic != b.monotonic && SameBoot(a, b)) {
         return a.monotonic < b.monotonic;
     }
     return a.realtime < b.realtime;
+}
+
+bool SameOrigin(const EntryOrigin& a, const EntryOrigin& b) {
+    return a.monotonic == b.monotonic && a.realtime == b.realtime && SameBoot(a, b);
 }
 
 // A reading process's names as this process's numbers.
@@ -484,7 +498,7 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
         const std::size_t s = heads.top();
         heads.pop();
         const SpooledEntry& head = streams[s].head;
-        if (!metThere.empty() && !(head.origin == current.origin)) {
+        if (!metThere.empty() && !SameOrigin(head.origin, current.origin)) {
             metThere.clear();
         }
         const bool copy = std::any_of(metThere.begin(), metThere.end(), [&](const auto& met) {
