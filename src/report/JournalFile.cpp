@@ -6,39 +6,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#include "report/JournalFormat.h"
 
 namespace tarnweld::report {
 namespace {
 
-// The journal file format (all little-endian, objects aligned to 8 bytes): the header's fields
-// this reader uses, and the objects' layouts.
-constexpr std::string_view kSignature = "LPKSHHRH";
-constexpr std::size_t kIncompatibleFlagsAt = 12;
-constexpr std::size_t kSeqnumIdAt = 72;
-constexpr std::size_t kHeaderSizeAt = 88;
-constexpr std::size_t kArenaSizeAt = 96;
-constexpr std::size_t kFieldTableAt = 120;
-constexpr std::size_t kFieldTableSizeAt = 128;
-constexpr std::size_t kTailObjectAt = 136;
-constexpr std::size_t kTailSeqnumAt = 160;
-constexpr std::uint64_t kHeaderRead = 168;
-constexpr std::uint32_t kKnownIncompatible = 0x1F;  // xz, lz4, keyed hash, zstd, compact
-constexpr std::uint32_t kCompactFlag = 1U << 4;
+using namespace format;
 
-constexpr std::uint64_t kObjectHeader = 16;
+// The header's fields up to the last that this reader uses.
+constexpr std::uint64_t kHeaderRead = 168;
+constexpr std::uint64_t kObjectHeader = kObjectHeaderBytes;
 // More than any value looked for in a field's list is.
 constexpr std::size_t kLongestEvent = 64;
-constexpr std::uint8_t kDataObject = 1;
-constexpr std::uint8_t kFieldObject = 2;
-constexpr std::uint8_t kEntryObject = 3;
-constexpr std::uint8_t kEntryArrayObject = 6;
-constexpr std::uint8_t kXz = 1;
-constexpr std::uint8_t kLz4 = 2;
-constexpr std::uint8_t kZstd = 4;
 
+// Where the fields of the objects this reader follows lie.
 constexpr std::uint64_t kNextHashAt = 24;  // field and data objects
 constexpr std::uint64_t kFieldHeadDataAt = 32;
 constexpr std::uint64_t kFieldPayloadAt = 40;
@@ -55,19 +39,6 @@ constexpr std::uint64_t kRealtimeAt = 24;
 constexpr std::uint64_t kMonotonicAt = 32;
 constexpr std::uint64_t kBootAt = 40;
 constexpr std::uint64_t kXorHashAt = 56;
-constexpr std::uint64_t kEntryItemsAt = 64;
-
-std::uint64_t Little(const unsigned char* at, std::size_t count) {
-    std::uint64_t value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&value, at, count);
-        return value;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        value |= std::uint64_t{at[i]} << (8 * i);
-    }
-    return value;
-}
 
 std::uint64_t Le64(const unsigned char* at) {
     return Little(at, 8);
@@ -139,26 +110,27 @@ void JournalFile::ReadHeader() {
         headerFault = "not a journal file";
         return;
     }
-    const auto incompatible = static_cast<std::uint32_t>(Little(bytes + kIncompatibleFlagsAt, 4));
+    const auto incompatible =
+        static_cast<std::uint32_t>(Little(bytes + kIncompatibleFlagsOffset, 4));
     if ((incompatible & ~kKnownIncompatible) != 0) {
         headerFault = "of a format newer than this reader knows";
         return;
     }
-    const std::uint64_t stated = Le64(bytes + kHeaderSizeAt);
+    const std::uint64_t stated = Le64(bytes + kHeaderSizeOffset);
     if (stated < kHeaderRead || stated % 8 != 0 || stated > size) {
         headerFault = "not a journal file";
         return;
     }
     headerSize = stated;
-    compact = (incompatible & kCompactFlag) != 0;
-    std::copy_n(bytes + kSeqnumIdAt, seqnumId.size(), seqnumId.begin());
+    compact = (incompatible & kCompact) != 0;
+    std::copy_n(bytes + kSeqnumIdOffset, seqnumId.size(), seqnumId.begin());
     // Written as far as the header says, and no further than the file is long.
     limit = std::min<std::uint64_t>(
-        size, headerSize + std::min<std::uint64_t>(Le64(bytes + kArenaSizeAt), size));
-    tailObject = Le64(bytes + kTailObjectAt);
-    tailSeqnum = Le64(bytes + kTailSeqnumAt);
-    fieldTable = Le64(bytes + kFieldTableAt);
-    fieldTableSize = Le64(bytes + kFieldTableSizeAt);
+        size, headerSize + std::min<std::uint64_t>(Le64(bytes + kArenaSizeOffset), size));
+    tailObject = Le64(bytes + kTailObjectOffset);
+    tailSeqnum = Le64(bytes + kTailSeqnumOffset);
+    fieldTable = Le64(bytes + kFieldTableOffset);
+    fieldTableSize = Le64(bytes + kFieldTableSizeOffset);
 }
 
 std::optional<JournalFile::Object> JournalFile::ObjectAt(std::uint64_t offset,
@@ -192,21 +164,21 @@ std::optional<std::string_view> JournalFile::Data(std::uint64_t offset, std::siz
                                                   std::string& buffer) const {
     std::uint8_t flags = 0;
     const auto payload =
-        Payload(offset, kDataObject, compact ? kCompactDataPayloadAt : kDataPayloadAt, flags);
+        Payload(offset, kData, compact ? kCompactDataPayloadAt : kDataPayloadAt, flags);
     if (!payload) {
         return std::nullopt;
     }
     Compression compression = Compression::Zstd;
-    switch (flags & (kXz | kLz4 | kZstd)) {
+    switch (flags & kCompressedObject) {
         case 0:
             return payload;
-        case kXz:
+        case kCompressedXz:
             compression = Compression::Xz;
             break;
-        case kLz4:
+        case kCompressedLz4:
             compression = Compression::Lz4;
             break;
-        case kZstd:
+        case kCompressedZstd:
             break;
         default:
             return std::nullopt;
@@ -227,7 +199,7 @@ std::uint64_t JournalFile::FieldObject(std::string_view field) const {
     for (std::uint64_t bucket = 0; bucket + 16 <= fieldTableSize; bucket += 16) {
         std::uint64_t at = Le64(bytes + fieldTable + bucket);
         std::uint8_t flags = 0;
-        while (const auto name = Payload(at, kFieldObject, kFieldPayloadAt, flags)) {
+        while (const auto name = Payload(at, kField, kFieldPayloadAt, flags)) {
             if (*name == field) {
                 return at;
             }
@@ -254,7 +226,7 @@ void JournalFile::EntriesOfData(std::uint64_t data, std::vector<std::uint64_t>& 
     const std::uint64_t width = compact ? 4 : 8;
     // The rest in a chain of arrays, each added at the file's end, unused items zero.
     for (std::uint64_t array = Le64(object + kDataArrayAt); array != 0 && left > 0;) {
-        const auto found = ObjectAt(array, kEntryArrayObject);
+        const auto found = ObjectAt(array, kEntryArray);
         if (!found || found->size < kArrayItemsAt) {
             return;
         }
@@ -308,8 +280,8 @@ std::vector<std::uint64_t> JournalFile::EntriesWith(
 }
 
 std::optional<JournalFile::EntryHead> JournalFile::Entry(std::uint64_t offset) const {
-    const auto object = ObjectAt(offset, kEntryObject);
-    if (!object || object->size < kEntryItemsAt) {
+    const auto object = ObjectAt(offset, kEntry);
+    if (!object || object->size < kEntryItems) {
         return std::nullopt;
     }
     EntryHead head;
@@ -322,13 +294,13 @@ std::optional<JournalFile::EntryHead> JournalFile::Entry(std::uint64_t offset) c
     head.origin.monotonic = Le64(object->bytes + kMonotonicAt);
     std::copy_n(object->bytes + kBootAt, head.origin.bootId.size(), head.origin.bootId.begin());
     head.xorHash = Le64(object->bytes + kXorHashAt);
-    head.items = (object->size - kEntryItemsAt) / (compact ? 4 : 16);
+    head.items = (object->size - kEntryItems) / (compact ? 4 : 16);
     return head;
 }
 
 std::uint64_t JournalFile::Item(std::uint64_t entry, std::uint64_t item) const {
     const std::uint64_t width = compact ? 4 : 16;
-    return Little(bytes + entry + kEntryItemsAt + item * width, compact ? 4 : 8);
+    return Little(bytes + entry + kEntryItems + item * width, compact ? 4 : 8);
 }
 
 }  // namespace tarnweld::report

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -16,49 +15,16 @@
 
 #include <systemd/sd-journal.h>
 
+#include "report/JournalFormat.h"
 #include "report/SipHash.h"
 
 namespace tarnweld::report {
 namespace {
 
-// The header of a journal file and its objects, as the journal's file format lays them out
-// (all little-endian, objects aligned to 8 bytes).
-constexpr std::string_view kSignature = "LPKSHHRH";
-constexpr std::size_t kIncompatibleFlagsOffset = 12;
-constexpr std::size_t kFileIdOffset = 24;
-constexpr std::size_t kHeaderSizeOffset = 88;
-constexpr std::size_t kArenaSizeOffset = 96;
-constexpr std::size_t kTailObjectOffset = 136;
-constexpr std::size_t kEntryCountOffset = 152;
+using namespace format;
+
+// The fewest bytes a journal file's header takes.
 constexpr std::size_t kHeaderBytes = 160;
-constexpr std::uint32_t kKeyedHash = 1U << 2;
-constexpr std::uint32_t kCompact = 1U << 4;
-constexpr std::size_t kObjectHeaderBytes = 16;
-constexpr std::uint8_t kCompressedObject = 0x07;
-// Where an entry's items begin: after its seqnum, times, boot and xor hash.
-constexpr std::uint64_t kEntryItems = 64;
-
-enum ObjectType : std::uint8_t {
-    kData = 1,
-    kField,
-    kEntry,
-    kDataHashTable,
-    kFieldHashTable,
-    kEntryArray,
-    kTag
-};
-
-std::uint64_t Little(const unsigned char* bytes, std::size_t count) {
-    std::uint64_t value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&value, bytes, count);
-        return value;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        value |= std::uint64_t{bytes[i]} << (8 * i);
-    }
-    return value;
-}
 
 bool IsJournalFile(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
