@@ -49,6 +49,14 @@ public:
         return index == kOther ? Decoded{} : decoded[index];
     }
 
+    void Clear() {
+        std::vector<Cached>(std::size_t{1} << kBits).swap(slots);
+        shift = 64 - kBits;
+        used = 0;
+        std::vector<Decoded>().swap(decoded);
+        values.clear();
+    }
+
 private:
     static constexpr unsigned kBits = 10;
     static constexpr std::uint32_t kOther = UINT32_MAX;
@@ -231,11 +239,15 @@ struct FileEntries {
         : file(std::move(opened)), offsets(std::move(found)), cache(file) {}
     FileEntries(FileEntries&&) = delete;
 
-    // To the next entry that can be read, or false at the end.
+    // To the next entry that can be read, or false at the end, where what was decoded of the
+    // file is let go: a source's files are read one after the other.
     bool Advance() {
         head.reset();
         while (!head && next < offsets.size()) {
             head = file.Entry(offsets[next++]);
+        }
+        if (!head) {
+            cache.Clear();
         }
         return head.has_value();
     }
