@@ -43,8 +43,8 @@ public:
     // Why nothing in it can be read: its header is none this reader knows. Empty otherwise.
     const std::string& HeaderFault() const { return headerFault; }
     const Id128& SeqnumId() const { return seqnumId; }
-    // The entries holding "field=value" for one of the values, in the file's order: each an
-    // entry object within what is written, none twice.
+    // Where the entries holding "field=value" for one of the values are, as the values list
+    // them, in the file's order and none twice; Entry says whether one is an entry there.
     std::vector<std::uint64_t> EntriesWith(std::string_view field,
                                            const std::vector<std::string_view>& values) const;
     std::optional<EntryHead> Entry(std::uint64_t offset) const;
