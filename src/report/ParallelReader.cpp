@@ -1,7 +1,6 @@
 #include "report/ParallelReader.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -221,9 +220,6 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
         for (SourceProblem& problem : counts.problems) {
             problems.push_back(std::move(problem));
         }
-        // What one source took goes back to the system before the next: a process reads
-        // hundreds, and their peaks are counted over all the processes.
-        malloc_trim(0);
     }
     const off_t at = spool.Written();
     const std::string record = Record(segments, cursors, problems, names);
