@@ -5,6 +5,7 @@
 TARNWELD_PACKAGES=(
     cmake g++ make pkg-config
     libncurses-dev libmount-dev libsystemd-dev libpq-dev libpugixml-dev
+    liblzma-dev liblz4-dev libzstd-dev
     qt6-base-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "report/JournalReader.h"
+#include "report/JournalFileReader.h"
 
 namespace tarnweld::report {
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -16,50 +15,16 @@
 
 #include <systemd/sd-journal.h>
 
+#include "report/JournalFormat.h"
 #include "report/SipHash.h"
 
 namespace tarnweld::report {
 namespace {
 
-// The header of a journal file and its objects, as the journal's file format lays them out
-// (all little-endian, objects aligned to 8 bytes).
-constexpr std::string_view kSignature = "LPKSHHRH";
-constexpr std::size_t kIncompatibleFlagsOffset = 12;
-constexpr std::size_t kFileIdOffset = 24;
-constexpr std::size_t kHeaderSizeOffset = 88;
-constexpr std::size_t kArenaSizeOffset = 96;
-constexpr std::size_t kTailObjectOffset = 136;
-constexpr std::size_t kObjectCountOffset = 144;
-constexpr std::size_t kEntryCountOffset = 152;
+using namespace format;
+
+// The fewest bytes a journal file's header takes.
 constexpr std::size_t kHeaderBytes = 160;
-constexpr std::uint32_t kKeyedHash = 1U << 2;
-constexpr std::uint32_t kCompact = 1U << 4;
-constexpr std::size_t kObjectHeaderBytes = 16;
-constexpr std::uint8_t kCompressedObject = 0x07;
-// Where an entry's items begin: after its seqnum, times, boot and xor hash.
-constexpr std::uint64_t kEntryItems = 64;
-
-enum ObjectType : std::uint8_t {
-    kData = 1,
-    kField,
-    kEntry,
-    kDataHashTable,
-    kFieldHashTable,
-    kEntryArray,
-    kTag
-};
-
-std::uint64_t Little(const unsigned char* bytes, std::size_t count) {
-    std::uint64_t value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&value, bytes, count);
-        return value;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        value |= std::uint64_t{bytes[i]} << (8 * i);
-    }
-    return value;
-}
 
 bool IsJournalFile(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
@@ -95,14 +60,26 @@ public:
         }
     }
     bool Mapped() const { return bytes != MAP_FAILED; }
-    const unsigned char* At(std::uint64_t offset) const {
-        return static_cast<const unsigned char*>(bytes) + offset;
+    std::string_view Bytes() const {
+        return std::string_view(static_cast<const char*>(bytes), size);
     }
-    std::uint64_t Size() const { return size; }
 
 private:
     std::size_t size;
     void* bytes;
+};
+
+// A file's bytes, as the walk reads them.
+class FileBytes {
+public:
+    explicit FileBytes(std::string_view all) : bytes(all) {}
+    const unsigned char* At(std::uint64_t offset) const {
+        return reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+    }
+    std::uint64_t Size() const { return bytes.size(); }
+
+private:
+    std::string_view bytes;
 };
 
 std::string At(std::uint64_t offset, const std::string& what) {
@@ -114,25 +91,33 @@ std::string At(std::uint64_t offset, const std::string& what) {
 // field is not compressed), and every entry's and hash table's reference an object's start.
 class ObjectWalk {
 public:
-    explicit ObjectWalk(const Mapping& mapped) : file(mapped) {}
+    ObjectWalk(FileBytes mapped, JournalCheck what) : file(mapped), scope(what) {}
 
+    // Twice: once for each object's kind, size and bytes, marking where objects begin, then for
+    // their references, each of which must lead to one of those beginnings.
     std::optional<std::string> Check(std::uint64_t& entries) {
         const unsigned char* header = file.At(0);
         const auto flags = static_cast<std::uint32_t>(Little(header + kIncompatibleFlagsOffset, 4));
         keyed = (flags & kKeyedHash) != 0;
         compact = (flags & kCompact) != 0;
         std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
-        const std::uint64_t tail = Little(header + kTailObjectOffset, 8);
+        tail = Little(header + kTailObjectOffset, 8);
+        first = Little(header + kHeaderSizeOffset, 8);
         starts.assign(static_cast<std::size_t>(file.Size() / 8 / 64 + 1), 0);
-        // Room for the references further on (hash chains, a value's entries) made once.
-        ahead.reserve(static_cast<std::size_t>(
-            std::min<std::uint64_t>(Little(header + kObjectCountOffset, 8), file.Size() / 16)));
-        std::uint64_t offset = Little(header + kHeaderSizeOffset, 8);
-        while (tail != 0) {
-            if (auto fault = Object(offset)) {
+        if (auto fault = Walk([&](std::uint64_t offset) { return Object(offset, entries); })) {
+            return fault;
+        }
+        return Walk([&](std::uint64_t offset) { return References(offset); });
+    }
+
+private:
+    // Each object from the header to the last one the header names, until step finds a fault.
+    template <typename Step>
+    std::optional<std::string> Walk(const Step& step) {
+        for (std::uint64_t offset = first; tail != 0;) {
+            if (auto fault = step(offset)) {
                 return fault;
             }
-            entries += file.At(offset)[0] == kEntry ? 1U : 0U;
             if (offset == tail) {
                 break;
             }
@@ -141,11 +126,10 @@ public:
                 return At(tail, "the last object is not where the header says");
             }
         }
-        return WrongReference();
+        return std::nullopt;
     }
 
-private:
-    std::optional<std::string> Object(std::uint64_t offset) {
+    std::optional<std::string> Object(std::uint64_t offset, std::uint64_t& entries) {
         if (offset % 8 != 0 || offset + kObjectHeaderBytes > file.Size()) {
             return At(offset, "an object beyond the file's end");
         }
@@ -156,41 +140,69 @@ private:
             return At(offset, "an object of no known kind or size");
         }
         starts[offset / 8 / 64] |= std::uint64_t{1} << (offset / 8 % 64);
-        current = offset;
         switch (object[0]) {
             case kData:
-                // Its next in the hash chain, next of its field, first entry, entry array.
-                Items(offset, std::min<std::uint64_t>(size, 56), 24, 8, 8);
-                if (compact && size >= 72) {
-                    Items(offset, 68, 64, 4, 4);
-                }
                 return Hashed(offset, object, size, compact ? 72 : 64);
             case kField:
-                // Its next in the hash chain and its first value.
-                Items(offset, std::min<std::uint64_t>(size, 40), 24, 8, 8);
                 return Hashed(offset, object, size, 40);
-            case kEntryArray:
-                // Its next array, and its items (those unused are zero).
-                Items(offset, std::min<std::uint64_t>(size, 24), 16, 8, 8);
-                Items(offset, size, 24, compact ? 4 : 8, compact ? 4 : 8);
-                break;
             case kEntry:
+                ++entries;
                 // Entries are written in the order of their sequence numbers.
                 if (const std::uint64_t seqnum = Little(object + 16, 8); seqnum <= lastSeqnum) {
                     return At(offset, "an entry out of sequence");
                 } else {
                     lastSeqnum = seqnum;
                 }
-                Items(offset, size, kEntryItems, compact ? 4 : 16, compact ? 4 : 8);
-                break;
-            case kDataHashTable:
-            case kFieldHashTable:
-                Items(offset, size, kObjectHeaderBytes, 8, 8);  // head and tail of each chain
                 break;
             default:
                 break;
         }
         return std::nullopt;
+    }
+
+    // The first reference, in the order of the walk, that leads to no object's start.
+    std::optional<std::string> References(std::uint64_t offset) {
+        const unsigned char* object = file.At(offset);
+        const std::uint64_t size = Little(object + 8, 8);
+        std::optional<std::uint64_t> wrong;
+        switch (object[0]) {
+            case kData:
+                // Its next in the hash chain, next of its field, first entry, entry array.
+                wrong = Items(offset, std::min<std::uint64_t>(size, 56), 24, 8, 8);
+                if (!wrong && compact && size >= 72) {
+                    wrong = Items(offset, 68, 64, 4, 4);
+                }
+                break;
+            case kField:
+                // Its next in the hash chain and its first value.
+                wrong = Items(offset, std::min<std::uint64_t>(size, 40), 24, 8, 8);
+                break;
+            case kEntryArray:
+                // Its next array, and its items (those unused are zero).
+                wrong = Items(offset, std::min<std::uint64_t>(size, 24), 16, 8, 8);
+                if (!wrong) {
+                    wrong = Items(offset, size, 24, compact ? 4 : 8, compact ? 4 : 8);
+                }
+                break;
+            case kEntry:
+                wrong = Items(offset, size, kEntryItems, compact ? 4 : 16, compact ? 4 : 8);
+                break;
+            case kDataHashTable:
+                if (scope == JournalCheck::WithoutValueIndex) {
+                    break;
+                }
+                [[fallthrough]];
+            case kFieldHashTable:
+                wrong = Items(offset, size, kObjectHeaderBytes, 8, 8);  // each chain's ends
+                break;
+            default:
+                break;
+        }
+        if (!wrong) {
+            return std::nullopt;
+        }
+        return At(offset,
+                  "it refers to byte " + std::to_string(*wrong) + ", where no object begins");
     }
 
     // A field or value: its bytes after the header of its kind, and their hash.
@@ -211,22 +223,17 @@ private:
     }
 
     // The object offsets an object refers to: items of a given width from a given start,
-    // each beginning with an offset of the given width; zero refers to nothing. One to an
-    // object already walked is checked at once, one further on when the walk is done.
-    void Items(std::uint64_t offset, std::uint64_t size, std::uint64_t first, std::uint64_t width,
-               std::size_t offsetBytes) {
-        for (std::uint64_t at = first; at + width <= size; at += width) {
+    // each beginning with an offset of the given width; zero refers to nothing. The first
+    // that leads to no object's start.
+    std::optional<std::uint64_t> Items(std::uint64_t offset, std::uint64_t size, std::uint64_t from,
+                                       std::uint64_t width, std::size_t offsetBytes) const {
+        for (std::uint64_t at = from; at + width <= size; at += width) {
             const std::uint64_t reference = Little(file.At(offset + at), offsetBytes);
-            if (reference == 0) {
-                continue;
-            }
-            ++referenceCount;
-            if (reference > current) {
-                ahead.push_back({reference, offset, referenceCount});
-            } else if (!firstWrong && !Starts(reference)) {
-                firstWrong = Reference{reference, offset, referenceCount};
+            if (reference != 0 && !Starts(reference)) {
+                return reference;
             }
         }
+        return std::nullopt;
     }
 
     bool Starts(std::uint64_t offset) const {
@@ -234,41 +241,15 @@ private:
                (starts[offset / 8 / 64] >> (offset / 8 % 64) & 1U) != 0;
     }
 
-    // The first reference, in the order the walk met them, that leads to no object's start.
-    std::optional<std::string> WrongReference() const {
-        std::optional<Reference> wrong = firstWrong;
-        for (const Reference& reference : ahead) {
-            if (wrong && reference.order > wrong->order) {
-                break;
-            }
-            if (!Starts(reference.to)) {
-                wrong = reference;
-                break;
-            }
-        }
-        if (!wrong) {
-            return std::nullopt;
-        }
-        return At(wrong->from,
-                  "it refers to byte " + std::to_string(wrong->to) + ", where no object begins");
-    }
-
-    struct Reference {
-        std::uint64_t to;
-        std::uint64_t from;
-        std::uint64_t order;
-    };
-
-    const Mapping& file;
+    FileBytes file;
+    JournalCheck scope;
     bool keyed = false;
     bool compact = false;
     std::array<std::uint8_t, 16> key{};
+    std::uint64_t first = 0;
+    std::uint64_t tail = 0;
     std::uint64_t lastSeqnum = 0;
     std::vector<std::uint64_t> starts;  // a bit for each 8 bytes, set where an object begins
-    std::uint64_t current = 0;          // the object being walked
-    std::uint64_t referenceCount = 0;
-    std::optional<Reference> firstWrong;
-    std::vector<Reference> ahead;
 };
 
 // The journal's library takes the file.
@@ -282,14 +263,10 @@ std::optional<JournalFileFault> Opens(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<JournalFileFault> CheckObjects(int fd, std::uint64_t fileBytes,
-                                             std::uint64_t headerEntries) {
-    const Mapping mapped(fd, static_cast<std::size_t>(fileBytes));
-    if (!mapped.Mapped()) {
-        return JournalFileFault{std::strerror(errno), false};
-    }
+std::optional<JournalFileFault> CheckObjects(FileBytes file, std::uint64_t headerEntries,
+                                             JournalCheck scope) {
     std::uint64_t entries = 0;
-    if (auto fault = ObjectWalk(mapped).Check(entries)) {
+    if (auto fault = ObjectWalk(file, scope).Check(entries)) {
         return JournalFileFault{*fault, true};
     }
     if (entries < headerEntries) {
@@ -335,22 +312,31 @@ std::optional<JournalFileFault> CheckJournalFile(const std::string& path) {
     if (file.Get() < 0 || fstat(file.Get(), &status) != 0) {
         return JournalFileFault{std::strerror(errno), false};
     }
-    std::array<unsigned char, kHeaderBytes> header{};
-    if (!S_ISREG(status.st_mode) ||
-        pread(file.Get(), header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
-        !std::equal(kSignature.begin(), kSignature.end(), header.begin())) {
+    if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) < kHeaderBytes) {
         return JournalFileFault{"not a journal file", false};
     }
-    const auto fileBytes = static_cast<std::uint64_t>(status.st_size);
+    const Mapping mapped(file.Get(), static_cast<std::size_t>(status.st_size));
+    if (!mapped.Mapped()) {
+        return JournalFileFault{std::strerror(errno), false};
+    }
+    return CheckJournalBytes(path, mapped.Bytes(), JournalCheck::Whole);
+}
+
+std::optional<JournalFileFault> CheckJournalBytes(const std::string& path, std::string_view bytes,
+                                                  JournalCheck scope) {
+    const FileBytes file(bytes);
+    if (bytes.size() < kHeaderBytes || !bytes.starts_with(kSignature)) {
+        return JournalFileFault{"not a journal file", false};
+    }
+    const unsigned char* header = file.At(0);
     const std::uint64_t statedBytes =
-        Little(header.data() + kHeaderSizeOffset, 8) + Little(header.data() + kArenaSizeOffset, 8);
-    if (fileBytes < statedBytes) {
-        return JournalFileFault{"cut short: " + std::to_string(fileBytes) + " of " +
+        Little(header + kHeaderSizeOffset, 8) + Little(header + kArenaSizeOffset, 8);
+    if (file.Size() < statedBytes) {
+        return JournalFileFault{"cut short: " + std::to_string(file.Size()) + " of " +
                                     std::to_string(statedBytes) + " bytes",
                                 true};
     }
-    if (auto fault =
-            CheckObjects(file.Get(), fileBytes, Little(header.data() + kEntryCountOffset, 8))) {
+    if (auto fault = CheckObjects(file, Little(header + kEntryCountOffset, 8), scope)) {
         return fault;
     }
     return Opens(path);

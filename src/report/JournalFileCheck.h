@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnweld::report {
@@ -21,7 +22,15 @@ struct JournalFileFault {
     bool readInPart = false;  // what can be read of it is still worth reading
 };
 
+// What of a file is checked: all of it, or all but the index by which the journal's library
+// looks a value up (the data hash table, most of a collector's file and mostly empty), which a
+// reader that finds the values it needs through their field does not use.
+enum class JournalCheck { Whole, WithoutValueIndex };
+
 // Nullopt when the file reads whole.
 std::optional<JournalFileFault> CheckJournalFile(const std::string& path);
+// The same for the file at path mapped whole, as bytes.
+std::optional<JournalFileFault> CheckJournalBytes(const std::string& path, std::string_view bytes,
+                                                  JournalCheck scope);
 
 }  // namespace tarnweld::report

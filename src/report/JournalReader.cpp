@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,7 +12,7 @@
 #include <systemd/sd-journal.h>
 
 #include "events/EventModel.h"
-#include "report/EntryFields.h"
+#include "report/EntryText.h"
 #include "report/JournalFileCheck.h"
 #include "text/EscapedText.h"
 
@@ -21,25 +22,6 @@ namespace {
 using namespace events;
 
 constexpr std::size_t kProgressEvery = 4096;
-constexpr std::uint64_t kMicros = 1000000;
-
-// A quick hash of a field's bytes, eight at a time: entries that differ in any field differ in
-// the exclusive or of their fields' hashes, but for a chance that no entry meets by accident.
-std::uint64_t FieldHash(std::string_view field) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t hash = field.size() * kMultiplier;
-    std::size_t at = 0;
-    for (; at + 8 <= field.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, field.data() + at, 8);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, field.data() + at, field.size() - at);
-    hash = (hash ^ tail) * kMultiplier;
-    return hash ^ (hash >> 32);
-}
 
 EntryOrigin OriginOf(sd_journal* journal) {
     EntryOrigin origin;
@@ -53,192 +35,35 @@ EntryOrigin OriginOf(sd_journal* journal) {
     return origin;
 }
 
-// The fields an entry may give once, by the index of their bit in EntryText::given.
-enum FieldIndex : unsigned {
-    kEvent,
-    kComputer,
-    kMonitor,
-    kTime,
-    kBoot,
-    kProgram,
-    kPid,
-    kProcessStart,
-    kRunSeconds,
-    kUid,
-    kUser,
-    kSession,
-    kInterval,
-    kVersion,
-    kTransport,
-    kExecutable,
-    kSenderUid,
-    kSourceTime,
-    kFieldCount
-};
-
-constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
-    kEventField,      kComputerField,
-    kMonitorField,    kTimeField,
-    kBootField,       kProgramField,
-    kPidField,        kProcessStartField,
-    kRunSecondsField, kUidField,
-    kUserField,       kSessionField,
-    kIntervalField,   kVersionField,
-    "_TRANSPORT",     "_EXE",
-    "_UID",           "_SOURCE_REALTIME_TIMESTAMP"};
-
 // An entry's fields as the journal hands them over. A value stays valid only until the next
 // field is read (a compressed one lives in a buffer the next one reuses), so each is copied.
-struct EntryText {
-    std::array<std::string, kFieldCount> values;
-    unsigned given = 0;
-    bool repeated = false;
-    std::vector<std::string> watched;
-
-    bool Has(FieldIndex field) const { return (given >> field & 1U) != 0; }
-    std::optional<std::string_view> Value(FieldIndex field) const {
-        return Has(field) ? std::optional<std::string_view>(values[field]) : std::nullopt;
-    }
-
-    // A field's name ends at its first '=': names hold none, so it is found once and compared
-    // whole, most names turned away by their length alone.
+class CopiedText {
+public:
+    // A field's name ends at its first '=': names hold none.
     void Take(std::string_view field) {
         const std::size_t equals = field.find('=');
         if (equals == std::string_view::npos) {
             return;
         }
-        const std::string_view name = field.substr(0, equals);
+        const FieldIndex index = FieldNamed(field.substr(0, equals));
         const std::string_view value = field.substr(equals + 1);
-        if (name == kWatchedField) {
-            watched.emplace_back(value);
-            return;
-        }
-        for (unsigned index = 0; index < kFieldCount; ++index) {
-            if (name == kFieldNames[index]) {
-                repeated = repeated || Has(static_cast<FieldIndex>(index));
-                given |= 1U << index;
-                values[index].assign(value);
-                return;
-            }
+        if (index == kWatched) {
+            text.Set(index, watched.emplace_back(value));
+        } else if (index < kFieldCount) {
+            text.Set(index, copies[index].assign(value));
         }
     }
+    void Clear() {
+        text.Clear();
+        watched.clear();
+    }
+    const EntryText& Text() const { return text; }
+
+private:
+    EntryText text;
+    std::array<std::string, kFieldCount> copies;
+    std::deque<std::string> watched;  // stays where it is as more are added
 };
-
-// A field that may be left out, but must be what the monitor writes when given.
-template <typename Value, typename Parse>
-bool TakeOptional(const EntryText& text, FieldIndex field, const Parse& parse, Value& into) {
-    if (!text.Has(field)) {
-        return true;
-    }
-    const auto value = parse(text.values[field]);
-    if (value) {
-        into = *value;
-    }
-    return value.has_value();
-}
-
-std::optional<Seconds> EventTime(const EntryText& text, std::uint64_t realtime) {
-    if (text.Has(kTime)) {
-        return ParseNumber63(text.values[kTime]);
-    }
-    // Entries of monitors that wrote no time of their own: the sender's time where the journal
-    // kept it, else when the journal took the entry in.
-    const auto source =
-        text.Has(kSourceTime) ? ParseNumber63(text.values[kSourceTime]) : std::nullopt;
-    return static_cast<Seconds>(source.value_or(static_cast<std::int64_t>(realtime)) /
-                                static_cast<std::int64_t>(kMicros));
-}
-
-bool TakeInstance(const EntryText& text, ReportNames& names, Entry& entry) {
-    const auto program = text.Value(kProgram);
-    const auto pid = text.Value(kPid) ? ParsePid(*text.Value(kPid)) : std::nullopt;
-    if (!program || program->empty() || !pid) {
-        return false;
-    }
-    entry.program = names.programs.Intern(*program);
-    entry.pid = *pid;
-    std::int64_t processStart = 0;
-    if (!TakeOptional(text, kProcessStart, ParseNumber63, processStart)) {
-        return false;
-    }
-    if (text.Has(kProcessStart)) {
-        entry.processStart = processStart;
-    }
-    if (entry.kind == EntryKind::Stop || entry.kind == EntryKind::Unwatched) {
-        const auto run =
-            text.Value(kRunSeconds) ? ParseNumber63(*text.Value(kRunSeconds)) : std::nullopt;
-        // Nothing ran before 1970.
-        if (!run || *run > entry.time) {
-            return false;
-        }
-        entry.runSeconds = static_cast<std::uint64_t>(*run);
-    }
-    if (const auto user = text.Value(kUser); user && !user->empty()) {
-        entry.user = names.users.Intern(*user);
-    }
-    std::uint32_t number = 0;
-    if (!TakeOptional(text, kUid, ParseNumber32, number)) {
-        return false;
-    }
-    entry.uid = text.Has(kUid) ? std::optional(number) : std::nullopt;
-    if (!TakeOptional(text, kSession, ParseNumber32, number)) {
-        return false;
-    }
-    entry.session = text.Has(kSession) ? std::optional(number) : std::nullopt;
-    return true;
-}
-
-bool TakeWatch(const EntryText& text, ReportNames& names, Entry& entry) {
-    for (const std::string& name : text.watched) {
-        if (name.empty()) {
-            return false;
-        }
-        entry.watched.push_back(names.programs.Intern(name));
-    }
-    if (const auto version = text.Value(kVersion)) {
-        entry.version.assign(*version);
-    }
-    return TakeOptional(text, kInterval, ParseNumber32, entry.intervalMs);
-}
-
-// Whether the entry can be used, made from its fields.
-bool MakeEntry(sd_journal* journal, const EntryText& text, ReportNames& names, Entry& entry) {
-    std::uint64_t realtime = 0;
-    const auto kind = text.Value(kEvent) ? ParseEntryKind(*text.Value(kEvent)) : std::nullopt;
-    const auto computer = text.Value(kComputer);
-    if (text.repeated || !kind || !computer ||
-        sd_journal_get_realtime_usec(journal, &realtime) < 0) {
-        return false;
-    }
-    entry.kind = *kind;
-    entry.computer = names.computers.Intern(*computer);
-    sd_id128_t journalBoot{};
-    std::uint64_t monotonic = 0;
-    if (sd_journal_get_monotonic_usec(journal, &monotonic, &journalBoot) >= 0) {
-        std::memcpy(entry.origin.bootId.data(), journalBoot.bytes, sizeof journalBoot.bytes);
-        entry.origin.monotonic = monotonic;
-    }
-    entry.origin.realtime = realtime;
-    entry.boot = entry.origin.bootId;
-    const auto time = EventTime(text, realtime);
-    if (!time || !TakeOptional(text, kMonitor, ParseId128, entry.monitor) ||
-        !TakeOptional(text, kBoot, ParseId128, entry.boot)) {
-        return false;
-    }
-    entry.time = *time;
-    switch (entry.kind) {
-        case EntryKind::Start:
-        case EntryKind::Stop:
-        case EntryKind::Unwatched:
-            return TakeInstance(text, names, entry);
-        case EntryKind::Watch:
-            return TakeWatch(text, names, entry);
-        case EntryKind::Checkpoint:
-        case EntryKind::End:
-            break;
-    }
-    return true;
-}
 
 std::string Match(std::string_view event) {
     std::string match(kEventField);
@@ -270,18 +95,6 @@ std::vector<std::string> CheckedFiles(const std::vector<std::string>& files,
         }
     }
     return readable;
-}
-
-// At the head, or where the entry after the cursor will be next; the entry the cursor names
-// is passed over when it is still there.
-void SeekStart(sd_journal* journal, const std::string& cursor) {
-    if (cursor.empty() || sd_journal_seek_cursor(journal, cursor.c_str()) < 0) {
-        sd_journal_seek_head(journal);
-        return;
-    }
-    if (sd_journal_next(journal) > 0 && sd_journal_test_cursor(journal, cursor.c_str()) <= 0) {
-        sd_journal_previous(journal);
-    }
 }
 
 }  // namespace
@@ -339,42 +152,31 @@ ReadCounts JournalReader::Read(ReportNames& names, const EntrySink& entries,
     std::uint64_t last = 0;
     sd_journal_get_cutoff_realtime_usec(j, &first, &last);
     const double span = last > first ? static_cast<double>(last - first) : 1.0;
-    EntryText text;
-    SeekStart(j, resumeAfter);
+    CopiedText text;
+    sd_journal_seek_head(j);
     int next = 0;
     while ((next = sd_journal_next(j)) > 0) {
         ++counts.entries;
-        text.given = 0;
-        text.repeated = false;
-        text.watched.clear();
+        text.Clear();
         const void* data = nullptr;
         std::size_t length = 0;
-        std::uint64_t fieldsHash = 0;
         sd_journal_restart_data(j);
         while (sd_journal_enumerate_data(j, &data, &length) > 0) {
-            const std::string_view field(static_cast<const char*>(data), length);
-            fieldsHash ^= met ? FieldHash(field) : 0;
-            text.Take(field);
+            text.Take(std::string_view(static_cast<const char*>(data), length));
         }
-        if (const auto distrust = senders.Distrust(text.Value(kTransport), text.Value(kExecutable),
-                                                   text.Value(kSenderUid))) {
+        const EntryText& fields = text.Text();
+        if (const auto distrust = senders.Distrust(
+                fields.Value(kTransport), fields.Value(kExecutable), fields.Value(kSenderUid))) {
             ++counts.untrusted[*distrust];
-            if (met) {
-                met({EntryFate::Untrusted, OriginOf(j), fieldsHash, *distrust, nullptr});
-            }
             continue;
         }
         Entry entry;
-        if (MakeEntry(j, text, names, entry)) {
+        std::uint64_t realtime = 0;
+        if (sd_journal_get_realtime_usec(j, &realtime) >= 0 &&
+            MakeEntry(fields, OriginOf(j), names, entry)) {
             entries(entry);
-            if (met) {
-                met({EntryFate::Used, entry.origin, fieldsHash, {}, &entry});
-            }
         } else {
             ++counts.unusable;
-            if (met) {
-                met({EntryFate::Unusable, OriginOf(j), fieldsHash, {}, nullptr});
-            }
         }
         if (counts.entries % kProgressEvery == 0) {
             std::uint64_t reached = first;
@@ -382,11 +184,6 @@ ReadCounts JournalReader::Read(ReportNames& names, const EntrySink& entries,
             progress(static_cast<double>(reached - std::min(reached, first)) / span,
                      counts.entries);
         }
-    }
-    lastCursor = resumeAfter;
-    if (char* cursor = nullptr; sd_journal_get_cursor(j, &cursor) >= 0) {
-        lastCursor = cursor;
-        std::free(cursor);
     }
     if (next < 0) {
         counts.problems.push_back(

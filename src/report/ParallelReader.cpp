@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <utility>
 
 #include "report/EntrySpool.h"
+#include "report/JournalFileReader.h"
 #include "text/EscapedText.h"
 
 namespace tarnweld::report {
@@ -179,14 +181,6 @@ std::optional<WorkerRecord> ReadRecord(const EntrySpool& spool) {
     return reader.Good() ? std::optional(std::move(record)) : std::nullopt;
 }
 
-std::string FilesNamed(const JournalSource& source) {
-    std::string named;
-    for (const std::string& file : source.files) {
-        named += (named.empty() ? "" : " ") + text::EscapedText(file);
-    }
-    return named;
-}
-
 // One reading process's share: each of its sources through a handle of its own, every entry it
 // meets spooled, the record after them. False when the spool cannot take them.
 bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std::size_t>& share,
@@ -199,22 +193,13 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
     bool written = true;
     for (const std::size_t index : share) {
         const JournalSource& source = sources[index];
-        std::string error;
-        auto reader =
-            JournalReader::Open(JournalChoice{std::nullopt, source.files}, senders, error);
+        JournalFileReader reader(source.files, senders);
         Segment segment{spool.Written(), 0};
         const auto resumed = resume.find(source.id);
-        if (!reader) {
-            problems.push_back({FilesNamed(source), "cannot be opened: " + error});
-            segment.end = segment.offset;
-            segments.push_back(segment);
-            cursors.push_back(resumed == resume.end() ? "" : resumed->second);
-            continue;
-        }
         if (resumed != resume.end() && !source.id.empty()) {
-            reader->ResumeAfter(resumed->second);
+            reader.ResumeAfter(resumed->second);
         }
-        reader->SetMetSink(
+        reader.SetMetSink(
             [&](const EntryMet& met) { written = spool.AppendEntry(met) && written; });
         std::uint64_t entriesShown = 0;
         std::uint64_t bytesShown = 0;
@@ -226,12 +211,12 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
             bytesShown = std::max(bytesShown, bytes);
             tick();
         };
-        ReadCounts counts = reader->Read(
+        ReadCounts counts = reader.Read(
             names, [](const Entry&) {}, show);
         show(1.0, counts.entries);
         segment.end = spool.Written();
         segments.push_back(segment);
-        cursors.push_back(reader->LastCursor());
+        cursors.push_back(reader.LastCursor());
         for (SourceProblem& problem : counts.problems) {
             problems.push_back(std::move(problem));
         }
@@ -325,16 +310,24 @@ bool RunProcesses(const std::vector<JournalSource>& sources,
 
 // Entries in the order one read of every file would meet them: by the clock of their boot
 // where two come from the same boot, else by the wall clock.
+// Boots compared as two words: the merge compares them at every step.
+bool SameBoot(const EntryOrigin& a, const EntryOrigin& b) {
+    std::array<std::uint64_t, 2> first;
+    std::array<std::uint64_t, 2> second;
+    std::memcpy(first.data(), a.bootId.data(), sizeof first);
+    std::memcpy(second.data(), b.bootId.data(), sizeof second);
+    return first == second;
+}
+
 bool Before(const EntryOrigin& a, const EntryOrigin& b) {
-    if (a.bootId == b.bootId && a.monotonic != b.monotonic) {
+    if (a.monotonic != b.monotonic && SameBoot(a, b)) {
         return a.monotonic < b.monotonic;
     }
     return a.realtime < b.realtime;
 }
 
-// The same entry in another source's file, which one read of every file meets once.
-bool SameEntry(const SpooledEntry& a, const SpooledEntry& b) {
-    return a.origin == b.origin && a.fieldsHash == b.fieldsHash;
+bool SameOrigin(const EntryOrigin& a, const EntryOrigin& b) {
+    return a.monotonic == b.monotonic && a.realtime == b.realtime && SameBoot(a, b);
 }
 
 // A reading process's names as this process's numbers.
@@ -492,15 +485,24 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
             heads.push(s);
         }
     }
+    // The entries met at the origin of the last one, by stream and fields: the same entry in
+    // another source's file, which one read of every file meets once, has both the same. Two
+    // entries of one stream are two, whatever they hold.
     SpooledEntry current;
-    std::size_t currentStream = streams.size();
+    std::vector<std::pair<std::size_t, std::uint64_t>> metThere;
     while (!heads.empty()) {
         const std::size_t s = heads.top();
         heads.pop();
-        if (currentStream == streams.size() || s == currentStream ||
-            !SameEntry(streams[s].head, current)) {
+        const SpooledEntry& head = streams[s].head;
+        if (!metThere.empty() && !SameOrigin(head.origin, current.origin)) {
+            metThere.clear();
+        }
+        const bool copy = std::any_of(metThere.begin(), metThere.end(), [&](const auto& met) {
+            return met.first != s && met.second == head.fieldsHash;
+        });
+        if (!copy) {
+            metThere.emplace_back(s, head.fieldsHash);
             std::swap(current, streams[s].head);
-            currentStream = s;
             ++counts.entries;
             switch (current.fate) {
                 case EntryFate::Used:

@@ -384,9 +384,13 @@ class Report(unittest.TestCase):
         with open(paths["cut"], "r+b") as f:
             f.seek(used // 2)
             f.write(b"\0" * (size - used // 2))
+        # Flipped among the objects after the journal library's index of values, which the
+        # report's own reading does not use (see the test below).
         with open(paths["flipped"], "r+b") as f:
             data = bytearray(f.read())
-            for at in range(used // 2, used // 2 + 5):
+            index, index_size = struct.unpack("<QQ", data[104:120])
+            middle = (index + index_size + used) // 2
+            for at in range(middle, middle + 5):
                 data[at] ^= 0xFF
             f.seek(0)
             f.write(data)
@@ -417,6 +421,25 @@ class Report(unittest.TestCase):
         self.assertIn("the report is incomplete", result.stderr)
         # What could be read still counts: the good file's two sessions at least.
         self.assertGreaterEqual(document["total"]["sessions"], 2)
+
+    def test_a_damaged_index_of_values_is_told_where_it_is_read(self):
+        """The data hash table, by which the journal's library looks values up, is checked
+        when that library reads the files (--jobs 0); the report's own reading, which finds
+        the values through their field, reads such a file whole."""
+        path = self.journal(CASES["pid reused after its stop: two sessions"][0])
+        with open(path, "r+b") as f:
+            data = bytearray(f.read())
+            index, index_size = struct.unpack("<QQ", data[104:120])
+            for at in range(index + index_size // 2, index + index_size // 2 + 5):
+                data[at] ^= 0xFF
+            f.seek(0)
+            f.write(data)
+        library = self.report([path], "--json", "--jobs", "0", check=False)
+        self.assertEqual(library.returncode, 3, library.stderr)
+        self.assertTrue(json.loads(library.stdout)["problems"][0]["reason"].startswith("damaged"))
+        own = json.loads(self.report([path], "--json").stdout)
+        self.assertTrue(own["complete"])
+        self.assertEqual(own["total"]["sessions"], 2)
 
     def test_long_names_are_cut_in_the_table_only(self):
         name = "p" * 300
