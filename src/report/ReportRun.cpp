@@ -79,10 +79,51 @@ std::string FormattedText(const ReportData& report, OutputFormat format) {
     return TableText(report);
 }
 
-// What the sessions add up to, as they come from the builder.
-struct Gathered {
+// What the sessions add up to, as they come from the builder: those of the users asked for go
+// to the table, and are kept where the report lists them.
+class Gathered final : public SessionSink {
+public:
+    Gathered(UsageTable& table, const ReportOptions& options, const ReportNames& reportNames)
+        : usage(table),
+          users(options.users),
+          anyUser(options.users.empty()),
+          keepSessions(options.listSessions || options.htmlFile),
+          listUnused(options.listUnused),
+          names(reportNames) {}
+
+    void Begun(SessionId id, const Session& begun) override {
+        if (Passes(begun)) {
+            usage.Begun(id, begun);
+        }
+    }
+    void Ended(SessionId id, const std::optional<Session>& session) override {
+        if (session && !Passes(*session)) {
+            return;
+        }
+        usage.Ended(id, session);
+        if (session && listUnused) {
+            used.emplace(session->computer, session->program);
+        }
+        if (session && keepSessions) {
+            sessions.push_back(*session);
+        }
+    }
+    void Settled(Seconds before) override { usage.Settled(before); }
+
     std::vector<Session> sessions;
     std::set<std::pair<NameId, NameId>> used;  // computer and program
+
+private:
+    bool Passes(const Session& session) const {
+        return anyUser || (session.user != kNoName && users.Passes(names.users.Name(session.user)));
+    }
+
+    UsageTable& usage;
+    const NameFilter users;
+    const bool anyUser;
+    const bool keepSessions;
+    const bool listUnused;
+    const ReportNames& names;
 };
 
 }  // namespace
@@ -117,23 +158,9 @@ int ReportRun(std::span<const std::string> arguments) {
 
     ReportNames names;
     EntryFilter filter(NameFilter(options->computers), NameFilter(options->programs), names);
-    const NameFilter userFilter(options->users);
     UsageTable usage(options->groupBy, zone);
-    const bool keepSessions = options->listSessions || options->htmlFile;
-    Gathered gathered;
-    SessionBuilder builder(*window, names.programs, [&](const Session& session) {
-        if (!options->users.empty() &&
-            (session.user == kNoName || !userFilter.Passes(names.users.Name(session.user)))) {
-            return;
-        }
-        usage.Add(session);
-        if (options->listUnused) {
-            gathered.used.emplace(session.computer, session.program);
-        }
-        if (keepSessions) {
-            gathered.sessions.push_back(session);
-        }
-    });
+    Gathered gathered(usage, *options, names);
+    SessionBuilder builder(*window, names.programs, gathered);
     ReadCounts counts;
     {
         Progress progress(StandardErrorIsTerminal());
@@ -159,6 +186,9 @@ int ReportRun(std::span<const std::string> arguments) {
     }
     if (store && !store->Finish(error)) {
         return Fail("cannot load the entries into the database: " + error, EXIT_FAILURE);
+    }
+    if (!usage.Finish(error)) {
+        return Fail("cannot work the figures out: " + error, EXIT_FAILURE);
     }
     std::sort(gathered.sessions.begin(), gathered.sessions.end(),
               [](const Session& a, const Session& b) {

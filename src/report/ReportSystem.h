@@ -50,4 +50,8 @@ bool StandardErrorIsTerminal();
 // Standard input, read byte for byte.
 std::FILE* BinaryStandardInput();
 
+// A file of the report's own in the user's temporary folder, gone once closed; null, with the
+// reason, where none can be made.
+std::FILE* TemporaryFile(std::string& error);
+
 }  // namespace tarnweld::report

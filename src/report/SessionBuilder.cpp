@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "events/EventModel.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr Seconds kCopyHorizon = 3600;
 // How late a checkpoint may reach the store, beyond its period and one refresh.
 constexpr Seconds kDeliverySlack = 60;
+// How far behind the latest entry read another entry may still tell of a moment, beyond the
+// slowest refresh: a stalled journal's entries, read minutes late, and another monitor's stop.
+constexpr Seconds kReadingLag = 3600;
 
 std::uint64_t Mix(std::uint64_t value) {
     value ^= value >> 33;
@@ -56,8 +60,8 @@ std::size_t SessionBuilder::LegacyHash::operator()(const std::pair<NameId, Id128
     return static_cast<std::size_t>(Mix(Fold(key.second) ^ key.first));
 }
 
-SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, Sink sessions)
-    : window(covered), programs(programNames), sink(std::move(sessions)) {}
+SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, SessionSink& sessions)
+    : window(covered), programs(programNames), sink(sessions) {}
 
 SessionBuilder::MonitorIndex SessionBuilder::MonitorOf(const Entry& entry) {
     const auto next = static_cast<MonitorIndex>(monitors.size());
@@ -110,6 +114,10 @@ void SessionBuilder::Add(const Entry& entry) {
     if (instances.size() >= pruneAt) {
         ForgetOldStops(entry.time);
     }
+    latest = std::max(latest.value_or(entry.time), entry.time);
+    if (--settleIn == 0) {
+        Settle();
+    }
 }
 
 void SessionBuilder::NoteBoot(const Entry& entry) {
@@ -151,13 +159,19 @@ void SessionBuilder::Start(MonitorIndex monitor, const Key& key, const Entry& en
             return;
         }
     }
-    Instance& instance = instances[key];
-    instance = Instance{};
-    instance.program = entry.program;
+    Instance& instance = Create(key, entry);
     instance.start = entry.time;
     instance.lastSeen = entry.time;
     instance.startOrigin = entry.origin;
     Join(instance, monitor, entry);
+}
+
+SessionBuilder::Instance& SessionBuilder::Create(const Key& key, const Entry& entry) {
+    Instance& instance = instances[key];
+    instance = Instance{};
+    instance.id = nextId++;
+    instance.program = entry.program;
+    return instance;
 }
 
 void SessionBuilder::Join(Instance& instance, MonitorIndex monitor, const Entry& entry) {
@@ -189,9 +203,7 @@ Seconds SessionBuilder::LastSighting(Instance& instance, MonitorIndex monitor, c
 SessionBuilder::Instance& SessionBuilder::Unseen(MonitorIndex monitor, const Key& key,
                                                  const Entry& entry) {
     // Its start lies before the oldest entry read, or was lost: the run time tells it.
-    Instance& instance = instances[key];
-    instance = Instance{};
-    instance.program = entry.program;
+    Instance& instance = Create(key, entry);
     instance.user = entry.user;
     instance.start = entry.time - static_cast<Seconds>(entry.runSeconds);
     instance.lastSeen = instance.start;
@@ -255,6 +267,7 @@ void SessionBuilder::Watch(MonitorIndex index, const Entry& entry) {
     Monitor& monitor = monitors[index];
     monitor.watchedSince = std::min(monitor.watchedSince.value_or(entry.time), entry.time);
     monitor.intervalMs = entry.intervalMs;
+    slowestRefresh = std::max(slowestRefresh, static_cast<Seconds>(entry.intervalMs / 1000));
     monitor.watched = entry.watched;
     monitor.watchedKeys.clear();
     for (const NameId name : entry.watched) {
@@ -270,13 +283,56 @@ void SessionBuilder::Emit(const Key& key, const Instance& instance, Seconds end,
     if (end < window.since) {
         Seconds& last = lastUses[{key.computer, instance.program}];
         last = std::max(last, end);
+        if (instance.begun) {
+            sink.Ended(instance.id, std::nullopt);
+        }
         return;
     }
-    if (instance.start >= window.until && instance.start > window.since) {
+    if (!InWindow(instance)) {
         return;
     }
-    sink({key.computer, instance.program, instance.user, key.pid,
-          std::max(instance.start, window.since), std::min(end, window.until), ending});
+    sink.Ended(instance.id, Session{key.computer, instance.program, instance.user, key.pid,
+                                    std::max(instance.start, window.since),
+                                    std::min(end, window.until), ending});
+}
+
+bool SessionBuilder::InWindow(const Instance& instance) const {
+    return instance.start < window.until || instance.start <= window.since;
+}
+
+// The end the instance would have if nothing more were read, before the window's cut: later
+// entries only move it on, but for those further out of order than the reading lag.
+Seconds SessionBuilder::EndSoFar(const Key& key, const Instance& instance) const {
+    if (instance.stoppedAt) {
+        return *instance.stoppedAt;
+    }
+    Seconds end = instance.lastSeen;
+    for (const Watcher& watcher : instance.watchers) {
+        end = std::max(end, monitors[watcher.monitor].last);
+    }
+    const auto gone = GoneBy(key, instance);
+    return gone ? std::min(end, *gone) : end;
+}
+
+// Begins the sessions the sweep may pass the start of, and tells how far it may go. Runs
+// again once as many entries as there are instances are read, so its cost per entry stays flat.
+void SessionBuilder::Settle() {
+    settleIn = std::max<std::size_t>(256, instances.size());
+    Seconds before = std::min(window.until, *latest - kReadingLag - slowestRefresh);
+    for (const auto& [key, instance] : instances) {
+        if (!instance.stopped) {
+            before = std::min(before, EndSoFar(key, instance));
+        }
+    }
+    for (auto& [key, instance] : instances) {
+        const Seconds start = std::max(instance.start, window.since);
+        if (!instance.stopped && !instance.begun && start < before && InWindow(instance)) {
+            instance.begun = true;
+            sink.Begun(instance.id, Session{key.computer, instance.program, instance.user, key.pid,
+                                            start, start, SessionEnd::Open});
+        }
+    }
+    sink.Settled(before);
 }
 
 void SessionBuilder::ForgetOldStops(Seconds now) {
@@ -380,6 +436,7 @@ void SessionBuilder::Finish() {
         }
     }
     instances.clear();
+    sink.Settled(std::numeric_limits<Seconds>::max());
 }
 
 std::vector<WatchSpan> SessionBuilder::Watched() const {

@@ -1,53 +1,231 @@
 #include "report/UsageTable.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace tarnweld::report {
 
+bool UsageTable::Moment::operator>(const Moment& other) const {
+    const auto rank = [](const Moment& moment) {
+        return std::pair(moment.at, moment.step == Step::End);
+    };
+    return rank(*this) > rank(other);
+}
+
 UsageTable::UsageTable(std::vector<GroupField> fields, TimeZone daysIn)
     : groupBy(std::move(fields)),
       zone(daysIn),
-      total(std::find(groupBy.begin(), groupBy.end(), GroupField::User) != groupBy.end()) {}
+      total(Has(GroupField::User)),
+      settled(std::numeric_limits<Seconds>::min()) {}
 
 bool UsageTable::Has(GroupField field) const {
     return std::find(groupBy.begin(), groupBy.end(), field) != groupBy.end();
 }
 
-void UsageTable::Add(const Session& session) {
-    total.Add(session.start, session.end, session.IsOpen(), session.computer, session.user);
-    const bool byDay = Has(GroupField::Day);
-    if (!byDay && !Has(GroupField::Month)) {
-        AddPart(session, session.start, session.end, session.IsOpen());
-        return;
-    }
+// The next midnight (or month) after at; at itself where the C library cannot work it out (a
+// time far out of its range), and then the part holds the rest.
+Seconds UsageTable::NextTurn(Seconds at) const {
+    const Seconds next = Has(GroupField::Day) ? zone.NextDayStart(at) : zone.NextMonthStart(at);
+    return std::max(next, at);
+}
+
+FiguresAccumulator& UsageTable::GroupOf(const Session& session, Seconds partStart) {
+    const Key key{Has(GroupField::Computer) ? session.computer : 0,
+                  Has(GroupField::Program) ? session.program : 0,
+                  Has(GroupField::User) ? session.user : 0,
+                  Has(GroupField::Day) ? zone.DayStart(partStart) : 0,
+                  Has(GroupField::Month) ? zone.MonthStart(partStart) : 0};
+    return groups.try_emplace(key, Has(GroupField::User)).first->second;
+}
+
+// The sums of the session in the total and in the group of each of its parts.
+void UsageTable::CountParts(const Session& session) {
+    total.Count(session.start, session.end, session.IsOpen());
     Seconds start = session.start;
     for (;;) {
-        const Seconds next = byDay ? zone.NextDayStart(start) : zone.NextMonthStart(start);
-        // A local day the C library cannot work out (a time far out of its range) holds the rest.
-        if (session.end <= next || next <= start) {
-            AddPart(session, start, session.end, session.IsOpen());
+        const Seconds next = Splits() ? NextTurn(start) : start;
+        if (session.end <= next || next == start) {
+            GroupOf(session, start).Count(start, session.end, session.IsOpen());
             return;
         }
-        AddPart(session, start, next, false);
+        GroupOf(session, start).Count(start, next, false);
         start = next;
     }
 }
 
-void UsageTable::AddPart(const Session& session, Seconds start, Seconds end, bool open) {
-    const Key key{Has(GroupField::Computer) ? session.computer : 0,
-                  Has(GroupField::Program) ? session.program : 0,
-                  Has(GroupField::User) ? session.user : 0,
-                  Has(GroupField::Day) ? zone.DayStart(start) : 0,
-                  Has(GroupField::Month) ? zone.MonthStart(start) : 0};
-    groups.try_emplace(key, Has(GroupField::User))
-        .first->second.Add(start, end, open, session.computer, session.user);
+UsageTable::Slot UsageTable::Track(const Session& session, bool ended) {
+    Slot slot = static_cast<Slot>(slots.size());
+    if (freeSlots.empty()) {
+        slots.emplace_back();
+    } else {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    }
+    slots[slot] = {session, ended, false, false, nullptr};
+    return slot;
 }
 
-std::vector<UsageRow> UsageTable::Rows(const ReportNames& names) {
+void UsageTable::Begun(SessionId id, const Session& session) {
+    if (behind) {
+        return;
+    }
+    if (session.start < settled) {
+        GiveUp();
+        return;
+    }
+    const Slot slot = Track(session, false);
+    begun.emplace(id, slot);
+    moments.push({session.start, slot, Step::Begin});
+}
+
+void UsageTable::Ended(SessionId id, const std::optional<Session>& session) {
+    if (session) {
+        spool.Write(*session);
+    }
+    if (behind) {
+        return;
+    }
+    const auto found = begun.find(id);
+    if (found == begun.end()) {
+        if (!session) {
+            return;
+        }
+        if (session->start < settled) {
+            GiveUp();
+            return;
+        }
+        CountParts(*session);
+        waiting.push(*session);
+        return;
+    }
+    const Slot slot = found->second;
+    begun.erase(found);
+    Running& running = slots[slot];
+    const Session& said = running.session;
+    // Its start, owner or place may only change while the sweep has not passed its start.
+    if (!session || session->end < settled || session->start != said.start ||
+        session->computer != said.computer || session->program != said.program ||
+        session->user != said.user) {
+        GiveUp();
+        return;
+    }
+    CountParts(*session);
+    running.session = *session;
+    running.ended = true;
+    moments.push({session->end, slot, Step::End});
+}
+
+void UsageTable::Settled(Seconds before) {
+    if (behind || before <= settled) {
+        return;
+    }
+    settled = before;
+    Sweep(before);
+}
+
+// Every moment before the one given, in time order: sessions that wait begin as moments do.
+void UsageTable::Sweep(Seconds before) {
+    for (;;) {
+        const bool moment = !moments.empty() && moments.top().at < before;
+        const bool start = !waiting.empty() && waiting.top().start < before;
+        if (start && (!moment || waiting.top().start <= moments.top().at)) {
+            const Session session = waiting.top();
+            waiting.pop();
+            const Slot slot = Track(session, true);
+            BeginPart(slots[slot], slot, session.start);
+            total.Begin(session.start, session.computer, session.user);
+            moments.push({session.end, slot, Step::End});
+        } else if (moment) {
+            const Moment next = moments.top();
+            moments.pop();
+            Take(next);
+        } else {
+            return;
+        }
+    }
+}
+
+void UsageTable::BeginPart(Running& running, Slot slot, Seconds at) {
+    running.group = &GroupOf(running.session, at);
+    running.group->Begin(at, running.session.computer, running.session.user);
+    running.turnAhead = Splits() && NextTurn(at) != at;
+    if (running.turnAhead) {
+        moments.push({NextTurn(at), slot, Step::Turn});
+    }
+}
+
+void UsageTable::Take(const Moment& moment) {
+    Running& running = slots[moment.slot];
+    const Session& session = running.session;
+    switch (moment.step) {
+        case Step::Begin:
+            BeginPart(running, moment.slot, moment.at);
+            total.Begin(moment.at, session.computer, session.user);
+            return;
+        case Step::Turn:
+            running.turnAhead = false;
+            if (running.gone) {
+                freeSlots.push_back(moment.slot);
+                return;
+            }
+            // Ending by then: its end closes the part.
+            if (running.ended && session.end <= moment.at) {
+                return;
+            }
+            running.group->End(moment.at, session.computer, session.user);
+            BeginPart(running, moment.slot, moment.at);
+            return;
+        case Step::End:
+            running.group->End(moment.at, session.computer, session.user);
+            total.End(moment.at, session.computer, session.user);
+            running.gone = true;
+            if (!running.turnAhead) {
+                freeSlots.push_back(moment.slot);
+            }
+            return;
+    }
+}
+
+// The order was broken: what was swept is dropped, the sessions are read back at the end.
+void UsageTable::GiveUp() {
+    behind = true;
+    waiting = {};
+    moments = {};
+    slots = {};
+    freeSlots = {};
+    begun = {};
+}
+
+bool UsageTable::Finish(std::string& error) {
+    if (!behind) {
+        Sweep(std::numeric_limits<Seconds>::max());
+        return true;
+    }
+    return SweepAgain(error);
+}
+
+bool UsageTable::SweepAgain(std::string& error) {
+    UsageTable again(groupBy, zone);
+    const bool read = spool.ReadBack(
+        [&](const Session& session) {
+            again.CountParts(session);
+            again.waiting.push(session);
+        },
+        error);
+    if (!read) {
+        return false;
+    }
+    again.Sweep(std::numeric_limits<Seconds>::max());
+    groups = std::move(again.groups);
+    total = again.total;
+    return true;
+}
+
+std::vector<UsageRow> UsageTable::Rows(const ReportNames& names) const {
     std::vector<UsageRow> rows;
     rows.reserve(groups.size());
-    for (auto& [key, accumulator] : groups) {
+    for (const auto& [key, accumulator] : groups) {
         const auto& [computer, program, user, day, month] = key;
         rows.push_back({computer, program, user, day, month, accumulator.Result()});
     }
