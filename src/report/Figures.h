@@ -13,6 +13,8 @@ namespace tarnweld::report {
 struct Peak {
     std::uint64_t count = 0;
     Seconds at = 0;
+
+    bool operator==(const Peak&) const = default;
 };
 
 // What a report says of a group of sessions (or of the parts of them that fall in its day).
@@ -29,6 +31,8 @@ struct Figures {
     Seconds inUse = 0;
     Peak computers;  // distinct computers running it at one moment
     Peak users;      // distinct users; an unknown owner is one user per computer
+
+    bool operator==(const Figures&) const = default;
 };
 
 // Sums up sessions as they come, and works out the peaks and the time in use from the moments
