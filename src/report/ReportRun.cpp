@@ -39,9 +39,12 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
+bool Write(std::FILE* stream, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
 bool WriteAll(std::FILE* stream, const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-           std::fflush(stream) == 0;
+    return Write(stream, text) && std::fflush(stream) == 0;
 }
 
 std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zone,
@@ -126,6 +129,39 @@ private:
     const ReportNames& names;
 };
 
+// Rows that need not be held (by JSON and CSV, without a page) are written as the table hands
+// them over; the others once all are there.
+bool WriteFigures(UsageTable& usage, ReportData& report, const ReportOptions& options,
+                  std::string& error) {
+    const OutputFormat format = options.format;
+    const bool apart = !options.htmlFile && RowsWrittenApart(report, format);
+    bool written = !apart || Write(stdout, RowsLead(report, format));
+    bool first = true;
+    const auto row = [&](const UsageRow& finished) {
+        if (!apart) {
+            report.rows.push_back(finished);
+            return;
+        }
+        written = written && Write(stdout, RowText(report, format, finished, first));
+        first = false;
+    };
+    if (!usage.Finish(report.names, row, error)) {
+        error = "cannot work the figures out: " + error;
+        return false;
+    }
+    report.total = usage.Total();
+    if (options.htmlFile && !WriteReplacing(*options.htmlFile, HtmlPage(report))) {
+        error = "cannot write " + text::EscapedText(*options.htmlFile);
+        return false;
+    }
+    written = written && WriteAll(stdout, apart ? RowsTail(report, format, !first)
+                                                : FormattedText(report, format));
+    if (!written) {
+        error = "cannot write the report";
+    }
+    return written;
+}
+
 }  // namespace
 
 int ReportRun(std::span<const std::string> arguments) {
@@ -187,9 +223,6 @@ int ReportRun(std::span<const std::string> arguments) {
     if (store && !store->Finish(error)) {
         return Fail("cannot load the entries into the database: " + error, EXIT_FAILURE);
     }
-    if (!usage.Finish(error)) {
-        return Fail("cannot work the figures out: " + error, EXIT_FAILURE);
-    }
     std::sort(gathered.sessions.begin(), gathered.sessions.end(),
               [](const Session& a, const Session& b) {
                   return std::tie(a.start, a.computer, a.program, a.pid) <
@@ -200,8 +233,8 @@ int ReportRun(std::span<const std::string> arguments) {
                       zone,
                       *window,
                       options->since.has_value(),
-                      usage.Rows(names),
-                      usage.Total(),
+                      {},
+                      {},
                       options->listSessions,
                       std::move(gathered.sessions),
                       options->listUnused,
@@ -212,11 +245,8 @@ int ReportRun(std::span<const std::string> arguments) {
                       std::move(counts),
                       builder.Duplicates(),
                       SessionsCommand(arguments)};
-    if (options->htmlFile && !WriteReplacing(*options->htmlFile, HtmlPage(report))) {
-        return Fail("cannot write " + text::EscapedText(*options->htmlFile), EXIT_FAILURE);
-    }
-    if (!WriteAll(stdout, FormattedText(report, options->format))) {
-        return Fail("cannot write the report", EXIT_FAILURE);
+    if (!WriteFigures(usage, report, *options, error)) {
+        return Fail(error, EXIT_FAILURE);
     }
     if (options->format != OutputFormat::Table) {
         WriteAll(stderr, SkippedText(report));

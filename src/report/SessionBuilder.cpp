@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "events/EventModel.h"
@@ -436,7 +435,6 @@ void SessionBuilder::Finish() {
         }
     }
     instances.clear();
-    sink.Settled(std::numeric_limits<Seconds>::max());
 }
 
 std::vector<WatchSpan> SessionBuilder::Watched() const {

@@ -56,7 +56,7 @@ public:
     SessionBuilder(Window covered, const NameTable& programNames, SessionSink& sessions);
 
     void Add(const Entry& entry);
-    // Ends or opens every session not stopped, and hands it over; settles every moment.
+    // Ends or opens every session not stopped, and hands it over.
     void Finish();
 
     std::size_t Duplicates() const { return duplicates; }

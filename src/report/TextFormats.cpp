@@ -209,7 +209,18 @@ std::string TableText(const ReportData& report) {
     return text + SkippedText(report);
 }
 
-std::string JsonText(const ReportData& report) {
+namespace {
+
+std::string CsvLine(const CellRow& row) {
+    std::string text;
+    for (std::size_t column = 0; column < row.size(); ++column) {
+        text += column == 0 ? "" : ",";
+        text += CsvCell(row[column]);
+    }
+    return text + "\r\n";
+}
+
+std::string JsonLead(const ReportData& report) {
     std::string text = "{\n  \"since\": ";
     text += JsonTime(report.sinceGiven ? std::optional(report.window.since) : std::nullopt);
     text += ",\n  \"until\": " + JsonTime(report.window.until);
@@ -219,9 +230,11 @@ std::string JsonText(const ReportData& report) {
     for (std::size_t i = 0; i < report.groupBy.size(); ++i) {
         text += (i == 0 ? "\"" : ", \"") + GroupFieldName(report.groupBy[i]) + "\"";
     }
-    text += "],\n  \"groups\": " +
-            JsonArray(report.rows, [&](const UsageRow& row) { return JsonGroup(report, row); });
-    text += ",\n  \"total\": {" + JsonFigures(report.total) + "}";
+    return text + "],\n  \"groups\": ";
+}
+
+std::string JsonTail(const ReportData& report) {
+    std::string text = ",\n  \"total\": {" + JsonFigures(report.total) + "}";
     if (report.listSessions) {
         text += ",\n  \"sessions\": " + JsonArray(report.sessions, [&](const Session& session) {
                     return JsonSession(report, session);
@@ -251,16 +264,45 @@ std::string JsonText(const ReportData& report) {
     return text + "\n}\n";
 }
 
+}  // namespace
+
+std::string JsonText(const ReportData& report) {
+    return JsonLead(report) +
+           JsonArray(report.rows, [&](const UsageRow& row) { return JsonGroup(report, row); }) +
+           JsonTail(report);
+}
+
 std::string CsvText(const ReportData& report) {
     std::string text;
     for (const CellRow& row : ReportCells(report, ReportTable(report), CellStyle::Programs)) {
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            text += column == 0 ? "" : ",";
-            text += CsvCell(row[column]);
-        }
-        text += "\r\n";
+        text += CsvLine(row);
     }
     return text;
+}
+
+bool RowsWrittenApart(const ReportData& report, OutputFormat format) {
+    return format == OutputFormat::Json ||
+           (format == OutputFormat::Csv && ReportTable(report) == CellTable::Figures);
+}
+
+std::string RowsLead(const ReportData& report, OutputFormat format) {
+    return format == OutputFormat::Json ? JsonLead(report) + "["
+                                        : CsvLine(FiguresHeading(report, CellStyle::Programs));
+}
+
+std::string RowText(const ReportData& report, OutputFormat format, const UsageRow& row,
+                    bool first) {
+    if (format == OutputFormat::Json) {
+        return (first ? "\n    " : ",\n    ") + JsonGroup(report, row);
+    }
+    return CsvLine(FiguresCells(report, &row, row.figures, CellStyle::Programs));
+}
+
+std::string RowsTail(const ReportData& report, OutputFormat format, bool anyRow) {
+    if (format == OutputFormat::Json) {
+        return (anyRow ? "\n  ]" : "]") + JsonTail(report);
+    }
+    return CsvLine(FiguresCells(report, nullptr, report.total, CellStyle::Programs));
 }
 
 }  // namespace tarnweld::report

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "report/ReportData.h"
+#include "report/ReportOptions.h"
 
 namespace tarnweld::report {
 
@@ -15,6 +16,14 @@ std::string CsvText(const ReportData& report);
 
 // One JSON document: durations in seconds, times in ISO 8601 UTC.
 std::string JsonText(const ReportData& report);
+
+// JSON, and CSV of the figures, in pieces for rows written as they come: what goes before the
+// rows, a row (the first or a later one), and what follows them. In one piece they are the
+// text above.
+bool RowsWrittenApart(const ReportData& report, OutputFormat format);
+std::string RowsLead(const ReportData& report, OutputFormat format);
+std::string RowText(const ReportData& report, OutputFormat format, const UsageRow& row, bool first);
+std::string RowsTail(const ReportData& report, OutputFormat format, bool anyRow);
 
 // What was read and skipped, in words; empty when nothing was skipped.
 std::string SkippedText(const ReportData& report);

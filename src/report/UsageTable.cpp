@@ -31,27 +31,12 @@ Seconds UsageTable::NextTurn(Seconds at) const {
 }
 
 FiguresAccumulator& UsageTable::GroupOf(const Session& session, Seconds partStart) {
-    const Key key{Has(GroupField::Computer) ? session.computer : 0,
+    const Key key{Has(GroupField::Day) ? zone.DayStart(partStart) : 0,
+                  Has(GroupField::Month) ? zone.MonthStart(partStart) : 0,
+                  Has(GroupField::Computer) ? session.computer : 0,
                   Has(GroupField::Program) ? session.program : 0,
-                  Has(GroupField::User) ? session.user : 0,
-                  Has(GroupField::Day) ? zone.DayStart(partStart) : 0,
-                  Has(GroupField::Month) ? zone.MonthStart(partStart) : 0};
+                  Has(GroupField::User) ? session.user : 0};
     return groups.try_emplace(key, Has(GroupField::User)).first->second;
-}
-
-// The sums of the session in the total and in the group of each of its parts.
-void UsageTable::CountParts(const Session& session) {
-    total.Count(session.start, session.end, session.IsOpen());
-    Seconds start = session.start;
-    for (;;) {
-        const Seconds next = Splits() ? NextTurn(start) : start;
-        if (session.end <= next || next == start) {
-            GroupOf(session, start).Count(start, session.end, session.IsOpen());
-            return;
-        }
-        GroupOf(session, start).Count(start, next, false);
-        start = next;
-    }
 }
 
 UsageTable::Slot UsageTable::Track(const Session& session, bool ended) {
@@ -62,7 +47,7 @@ UsageTable::Slot UsageTable::Track(const Session& session, bool ended) {
         slot = freeSlots.back();
         freeSlots.pop_back();
     }
-    slots[slot] = {session, ended, false, false, nullptr};
+    slots[slot] = {session, ended, session.start, false, false, nullptr};
     return slot;
 }
 
@@ -95,7 +80,6 @@ void UsageTable::Ended(SessionId id, const std::optional<Session>& session) {
             GiveUp();
             return;
         }
-        CountParts(*session);
         waiting.push(*session);
         return;
     }
@@ -110,7 +94,6 @@ void UsageTable::Ended(SessionId id, const std::optional<Session>& session) {
         GiveUp();
         return;
     }
-    CountParts(*session);
     running.session = *session;
     running.ended = true;
     moments.push({session->end, slot, Step::End});
@@ -121,14 +104,20 @@ void UsageTable::Settled(Seconds before) {
         return;
     }
     settled = before;
-    Sweep(before);
+    Sweep(before, nullptr, nullptr);
 }
 
 // Every moment before the one given, in time order: sessions that wait begin as moments do.
-void UsageTable::Sweep(Seconds before) {
+// Rows, where given, are handed over as the sweep passes their day.
+void UsageTable::Sweep(Seconds before, const ReportNames* names, const RowSink* rows) {
     for (;;) {
         const bool moment = !moments.empty() && moments.top().at < before;
         const bool start = !waiting.empty() && waiting.top().start < before;
+        if (rows && (moment || start)) {
+            HandOver(
+                std::min(moment ? moments.top().at : before, start ? waiting.top().start : before),
+                *names, *rows);
+        }
         if (start && (!moment || waiting.top().start <= moments.top().at)) {
             const Session session = waiting.top();
             waiting.pop();
@@ -147,6 +136,7 @@ void UsageTable::Sweep(Seconds before) {
 }
 
 void UsageTable::BeginPart(Running& running, Slot slot, Seconds at) {
+    running.partStart = at;
     running.group = &GroupOf(running.session, at);
     running.group->Begin(at, running.session.computer, running.session.user);
     running.turnAhead = Splits() && NextTurn(at) != at;
@@ -173,11 +163,14 @@ void UsageTable::Take(const Moment& moment) {
             if (running.ended && session.end <= moment.at) {
                 return;
             }
+            running.group->Count(running.partStart, moment.at, false);
             running.group->End(moment.at, session.computer, session.user);
             BeginPart(running, moment.slot, moment.at);
             return;
         case Step::End:
+            running.group->Count(running.partStart, session.end, session.IsOpen());
             running.group->End(moment.at, session.computer, session.user);
+            total.Count(session.start, session.end, session.IsOpen());
             total.End(moment.at, session.computer, session.user);
             running.gone = true;
             if (!running.turnAhead) {
@@ -197,38 +190,61 @@ void UsageTable::GiveUp() {
     begun = {};
 }
 
-bool UsageTable::Finish(std::string& error) {
-    if (!behind) {
-        Sweep(std::numeric_limits<Seconds>::max());
-        return true;
-    }
-    return SweepAgain(error);
-}
-
-bool UsageTable::SweepAgain(std::string& error) {
-    UsageTable again(groupBy, zone);
-    const bool read = spool.ReadBack(
-        [&](const Session& session) {
-            again.CountParts(session);
-            again.waiting.push(session);
-        },
-        error);
-    if (!read) {
+bool UsageTable::Finish(const ReportNames& names, const RowSink& rows, std::string& error) {
+    if (behind && !ReadBack(error)) {
         return false;
     }
-    again.Sweep(std::numeric_limits<Seconds>::max());
-    groups = std::move(again.groups);
-    total = again.total;
+    Sweep(std::numeric_limits<Seconds>::max(), &names, &rows);
+    HandOver(std::numeric_limits<Seconds>::max(), names, rows);
     return true;
 }
 
-std::vector<UsageRow> UsageTable::Rows(const ReportNames& names) const {
-    std::vector<UsageRow> rows;
-    rows.reserve(groups.size());
-    for (const auto& [key, accumulator] : groups) {
-        const auto& [computer, program, user, day, month] = key;
-        rows.push_back({computer, program, user, day, month, accumulator.Result()});
+// Starts again from every session, all waiting to begin.
+bool UsageTable::ReadBack(std::string& error) {
+    groups.clear();
+    total = FiguresAccumulator(Has(GroupField::User));
+    behind = false;
+    return spool.ReadBack([&](const Session& session) { waiting.push(session); }, error);
+}
+
+// Where the sweep's moments can add to the group no more: past its day or month.
+Seconds UsageTable::GroupEnd(const Key& key) const {
+    const auto& [day, month, computer, program, user] = key;
+    const Seconds start = Has(GroupField::Day) ? day : month;
+    const Seconds end = Has(GroupField::Day) ? zone.NextDayStart(day) : zone.NextMonthStart(month);
+    return end > start ? end : std::numeric_limits<Seconds>::max();
+}
+
+// Hands over the rows the sweep has passed, once nothing before it (moments up to passed, not
+// included) can add to them. Grouped by something else first, every row waits for the end.
+void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSink& rows) {
+    const bool byTimeFirst = !groupBy.empty() && (groupBy.front() == GroupField::Day ||
+                                                  groupBy.front() == GroupField::Month);
+    const bool atEnd = passed == std::numeric_limits<Seconds>::max();
+    while (!groups.empty() &&
+           (atEnd || (byTimeFirst && GroupEnd(groups.begin()->first) < passed))) {
+        // A day's (or month's) groups at once, or all of them at the end.
+        const auto period = [](const auto& group) {
+            return std::pair(std::get<0>(group.first), std::get<1>(group.first));
+        };
+        auto last = groups.begin();
+        while (last != groups.end() && (atEnd || period(*last) == period(*groups.begin()))) {
+            ++last;
+        }
+        std::vector<UsageRow> finished;
+        for (auto group = groups.begin(); group != last; ++group) {
+            const auto& [day, month, computer, program, user] = group->first;
+            finished.push_back({computer, program, user, day, month, group->second.Result()});
+        }
+        groups.erase(groups.begin(), last);
+        SortRows(finished, names);
+        for (const UsageRow& row : finished) {
+            rows(row);
+        }
     }
+}
+
+void UsageTable::SortRows(std::vector<UsageRow>& rows, const ReportNames& names) const {
     // An unknown owner sorts after every name.
     const auto userBefore = [&](NameId a, NameId b) {
         if (a == kNoName || b == kNoName) {
@@ -269,7 +285,6 @@ std::vector<UsageRow> UsageTable::Rows(const ReportNames& names) const {
         return false;
     };
     std::sort(rows.begin(), rows.end(), before);
-    return rows;
 }
 
 }  // namespace tarnweld::report

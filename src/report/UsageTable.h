@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <queue>
@@ -33,12 +34,14 @@ struct UsageRow {
 // The figures of each group and of all sessions together. Grouped by day or month, a session
 // that crosses midnight counts in each of its days with the part that lies in it.
 //
-// Sessions come as the builder decides them, not in time order; the peaks and the time in use
-// are swept in time order up to the moment the builder says nothing will begin or end before
-// (Settled). So the table keeps the sessions that run or wait for that moment, and the groups,
-// not every session. A session that turns out to begin or end behind that moment (entries far
-// out of order) makes the sweep start again from the sessions kept aside on disk, holding them
-// all, as exact as before.
+// Sessions come as the builder decides them, not in time order; they are swept in time order up
+// to the moment the builder says nothing will begin or end before (Settled), and each part
+// counts in its group where it ends. So the table keeps the sessions that run or wait for that
+// moment, and the groups, not every session. A session that turns out to begin or end behind
+// that moment (entries far out of order) makes the sweep start again at the end from the
+// sessions kept aside on disk, holding them all, as exact as before. At the end the rows are
+// handed out in order; grouped by day or month first, each day's as soon as the sweep has
+// passed it, so that they need not all be held.
 class UsageTable {
 public:
     UsageTable(std::vector<GroupField> fields, TimeZone daysIn);
@@ -50,21 +53,22 @@ public:
     void Ended(SessionId id, const std::optional<Session>& session);
     // No session will begin or end before this moment any more.
     void Settled(Seconds before);
-    // After the last session. False, with the reason, where the sweep had to start again and
-    // the sessions could not be read back.
-    bool Finish(std::string& error);
-
-    // The rows in the order of the grouping fields: names by their bytes, days by date.
-    std::vector<UsageRow> Rows(const ReportNames& names) const;
+    // After the last session: sweeps the rest, handing each row over in the order of the
+    // grouping fields (names by their bytes, days by date). False, with the reason, where the
+    // sweep had to start again and the sessions could not be read back.
+    using RowSink = std::function<void(const UsageRow&)>;
+    bool Finish(const ReportNames& names, const RowSink& rows, std::string& error);
+    // After Finish.
     Figures Total() const { return total.Result(); }
 
 private:
-    using Key = std::tuple<NameId, NameId, NameId, Seconds, Seconds>;
+    using Key = std::tuple<Seconds, Seconds, NameId, NameId, NameId>;  // day, month first
     using Slot = std::uint32_t;
     // A session the sweep has begun: where its current part counts.
     struct Running {
         Session session;
         bool ended = false;
+        Seconds partStart = 0;
         bool turnAhead = false;  // its next turn is among the moments, and holds the slot
         bool gone = false;       // swept to its end
         FiguresAccumulator* group = nullptr;
@@ -85,13 +89,15 @@ private:
     bool Splits() const { return Has(GroupField::Day) || Has(GroupField::Month); }
     Seconds NextTurn(Seconds at) const;
     FiguresAccumulator& GroupOf(const Session& session, Seconds partStart);
-    void CountParts(const Session& session);
     Slot Track(const Session& session, bool ended);
-    void Sweep(Seconds before);
+    void Sweep(Seconds before, const ReportNames* names, const RowSink* rows);
+    void HandOver(Seconds passed, const ReportNames& names, const RowSink& rows);
+    Seconds GroupEnd(const Key& key) const;
+    void SortRows(std::vector<UsageRow>& rows, const ReportNames& names) const;
     void BeginPart(Running& running, Slot slot, Seconds at);
     void Take(const Moment& moment);
     void GiveUp();
-    bool SweepAgain(std::string& error);
+    bool ReadBack(std::string& error);
 
     std::vector<GroupField> groupBy;
     TimeZone zone;

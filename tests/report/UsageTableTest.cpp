@@ -53,9 +53,14 @@ struct Answer {
 };
 
 Answer AnswerOf(UsageTable& table) {
+    static const ReportNames names = Names();
+    Answer answer;
     std::string error;
-    EXPECT_TRUE(table.Finish(error)) << error;
-    return {table.Rows(Names()), table.Total()};
+    EXPECT_TRUE(table.Finish(
+        names, [&](const UsageRow& row) { answer.rows.push_back(row); }, error))
+        << error;
+    answer.total = table.Total();
+    return answer;
 }
 
 // Every session handed over before the sweep begins.
