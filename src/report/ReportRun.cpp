@@ -6,13 +6,16 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "report/EntryFields.h"
 #include "report/EntryFilter.h"
+#include "report/FiguresTable.h"
 #include "report/HtmlPage.h"
 #include "report/Progress.h"
 #include "report/ReplacedFile.h"
+#include "report/ReportCells.h"
 #include "report/ReportOptions.h"
 #include "report/ReportSystem.h"
 #include "report/SessionBuilder.h"
@@ -129,21 +132,29 @@ private:
     const ReportNames& names;
 };
 
-// Rows that need not be held (by JSON and CSV, without a page) are written as the table hands
-// them over; the others once all are there.
+// Rows are written as the table hands them over in JSON and CSV, kept aside on disk for the
+// table of a terminal, and held for a page or for a table of sessions or unused programs, which
+// show them otherwise or not at all.
 bool WriteFigures(UsageTable& usage, ReportData& report, const ReportOptions& options,
                   std::string& error) {
     const OutputFormat format = options.format;
-    const bool apart = !options.htmlFile && RowsWrittenApart(report, format);
+    const bool held = options.htmlFile || ReportTable(report) != CellTable::Figures;
+    const bool apart = !held && format != OutputFormat::Table;
+    std::optional<FiguresTable> table;
+    if (!held && format == OutputFormat::Table) {
+        table.emplace(report);
+    }
     bool written = !apart || Write(stdout, RowsLead(report, format));
     bool first = true;
     const auto row = [&](const UsageRow& finished) {
-        if (!apart) {
+        if (table) {
+            table->Add(finished);
+        } else if (apart) {
+            written = written && Write(stdout, RowText(report, format, finished, first));
+            first = false;
+        } else {
             report.rows.push_back(finished);
-            return;
         }
-        written = written && Write(stdout, RowText(report, format, finished, first));
-        first = false;
     };
     if (!usage.Finish(report.names, row, error)) {
         error = "cannot work the figures out: " + error;
@@ -153,6 +164,9 @@ bool WriteFigures(UsageTable& usage, ReportData& report, const ReportOptions& op
     if (options.htmlFile && !WriteReplacing(*options.htmlFile, HtmlPage(report))) {
         error = "cannot write " + text::EscapedText(*options.htmlFile);
         return false;
+    }
+    if (table) {
+        return table->Write(stdout, error);
     }
     written = written && WriteAll(stdout, apart ? RowsTail(report, format, !first)
                                                 : FormattedText(report, format));

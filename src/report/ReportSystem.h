@@ -7,6 +7,7 @@
 
 #include "report/EntryReader.h"
 #include "report/ReportOptions.h"
+#include "report/TemporaryFile.h"
 #include "report/TimeZone.h"
 
 // What the report asks of the system it runs on: the store it reads, the local zone, its
@@ -49,9 +50,5 @@ bool StandardErrorIsTerminal();
 
 // Standard input, read byte for byte.
 std::FILE* BinaryStandardInput();
-
-// A file of the report's own in the user's temporary folder, gone once closed; null, with the
-// reason, where none can be made.
-std::FILE* TemporaryFile(std::string& error);
 
 }  // namespace tarnweld::report

@@ -180,31 +180,44 @@ std::string SkippedText(const ReportData& report) {
     return text;
 }
 
+CellRow TableCells(CellRow row) {
+    for (std::string& cell : row) {
+        cell = CutToWidth(cell);
+    }
+    return row;
+}
+
+void WidenColumns(std::vector<std::size_t>& widths, const CellRow& cells) {
+    widths.resize(std::max(widths.size(), cells.size()), 0);
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        widths[column] = std::max(widths[column], Width(cells[column]));
+    }
+}
+
+std::string TableLine(const ReportData& report, CellTable table, const CellRow& cells,
+                      const std::vector<std::size_t>& widths) {
+    std::string line;
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        const std::string padding(widths[column] - Width(cells[column]), ' ');
+        line += column == 0 ? "" : "  ";
+        line += IsNumberColumn(report, table, column) ? padding + cells[column]
+                                                      : cells[column] + padding;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line + '\n';
+}
+
 std::string TableText(const ReportData& report) {
     const CellTable table = ReportTable(report);
     std::vector<CellRow> rows = ReportCells(report, table, CellStyle::People);
+    std::vector<std::size_t> widths;
     for (CellRow& row : rows) {
-        for (std::string& cell : row) {
-            cell = CutToWidth(cell);
-        }
-    }
-    std::vector<std::size_t> widths(rows.front().size(), 0);
-    for (const CellRow& row : rows) {
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            widths[column] = std::max(widths[column], Width(row[column]));
-        }
+        row = TableCells(std::move(row));
+        WidenColumns(widths, row);
     }
     std::string text;
     for (const CellRow& row : rows) {
-        std::string line;
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            const std::string padding(widths[column] - Width(row[column]), ' ');
-            line += column == 0 ? "" : "  ";
-            line += IsNumberColumn(report, table, column) ? padding + row[column]
-                                                          : row[column] + padding;
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        text += line + '\n';
+        text += TableLine(report, table, row, widths);
     }
     return text + SkippedText(report);
 }
@@ -278,11 +291,6 @@ std::string CsvText(const ReportData& report) {
         text += CsvLine(row);
     }
     return text;
-}
-
-bool RowsWrittenApart(const ReportData& report, OutputFormat format) {
-    return format == OutputFormat::Json ||
-           (format == OutputFormat::Csv && ReportTable(report) == CellTable::Figures);
 }
 
 std::string RowsLead(const ReportData& report, OutputFormat format) {

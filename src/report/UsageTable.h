@@ -13,8 +13,8 @@
 #include "report/Entry.h"
 #include "report/Figures.h"
 #include "report/NameTable.h"
+#include "report/RecordSpool.h"
 #include "report/Session.h"
-#include "report/SessionSpool.h"
 #include "report/TimeZone.h"
 
 namespace tarnweld::report {
@@ -111,7 +111,7 @@ private:
     std::vector<Running> slots;
     std::vector<Slot> freeSlots;
     std::unordered_map<SessionId, Slot> begun;
-    SessionSpool spool;
+    RecordSpool<Session> spool;
 };
 
 }  // namespace tarnweld::report

@@ -4,13 +4,15 @@
 #include <tuple>
 #include <vector>
 
-#include "report/SessionSpool.h"
+#include "report/Entry.h"
+#include "report/RecordSpool.h"
+#include "report/Session.h"
 
 namespace tarnweld::report {
 namespace {
 
-TEST(SessionSpool, ReadsBackWhatItWroteInOrder) {
-    SessionSpool spool;
+TEST(RecordSpool, ReadsBackWhatItWroteInOrder) {
+    RecordSpool<Session> spool;
     std::string error;
     std::vector<Session> read;
     const auto keep = [&](const Session& session) { read.push_back(session); };
