@@ -114,6 +114,10 @@ public:
             sessions.push_back(*session);
         }
     }
+    // Its owner is that of its begun form, which the table checks.
+    void Foreseen(SessionId id, const std::optional<Session>& session) override {
+        usage.Foreseen(id, session);
+    }
     void Settled(Seconds before) override { usage.Settled(before); }
 
     std::vector<Session> sessions;

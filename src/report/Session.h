@@ -31,6 +31,7 @@ struct Session {
     SessionEnd ending = SessionEnd::Stop;
 
     bool IsOpen() const { return ending == SessionEnd::Open; }
+    bool operator==(const Session&) const = default;
 };
 
 // The span of time a report covers: sessions are cut to it. Now is when the report runs: an

@@ -276,23 +276,37 @@ void SessionBuilder::Watch(MonitorIndex index, const Entry& entry) {
 
 void SessionBuilder::Emit(const Key& key, const Instance& instance, Seconds end,
                           SessionEnd ending) {
-    if (ending == SessionEnd::Open) {
-        end = std::max(instance.start, std::min(window.until, window.now));
-    }
-    if (end < window.since) {
+    const auto session = SessionOf(key, instance, end, ending);
+    if (!session && InWindow(instance)) {
         Seconds& last = lastUses[{key.computer, instance.program}];
-        last = std::max(last, end);
-        if (instance.begun) {
-            sink.Ended(instance.id, std::nullopt);
-        }
-        return;
+        last = std::max(last, EndOf(instance, end, ending));
     }
-    if (!InWindow(instance)) {
-        return;
+    if (session || instance.begun) {
+        sink.Ended(instance.id, session);
     }
-    sink.Ended(instance.id, Session{key.computer, instance.program, instance.user, key.pid,
-                                    std::max(instance.start, window.since),
-                                    std::min(end, window.until), ending});
+}
+
+// The session the report counts, cut to the window; none where it ended before the window or
+// begins after it.
+std::optional<Session> SessionBuilder::SessionOf(const Key& key, const Instance& instance,
+                                                 Seconds end, SessionEnd ending) const {
+    end = EndOf(instance, end, ending);
+    if (end < window.since || !InWindow(instance)) {
+        return std::nullopt;
+    }
+    return Session{key.computer,
+                   instance.program,
+                   instance.user,
+                   key.pid,
+                   std::max(instance.start, window.since),
+                   std::min(end, window.until),
+                   ending};
+}
+
+// An open session counts up to the window's end or now.
+Seconds SessionBuilder::EndOf(const Instance& instance, Seconds end, SessionEnd ending) const {
+    return ending == SessionEnd::Open ? std::max(instance.start, std::min(window.until, window.now))
+                                      : end;
 }
 
 bool SessionBuilder::InWindow(const Instance& instance) const {
@@ -319,16 +333,24 @@ void SessionBuilder::Settle() {
     settleIn = std::max<std::size_t>(256, instances.size());
     Seconds before = std::min(window.until, *latest - kReadingLag - slowestRefresh);
     for (const auto& [key, instance] : instances) {
-        if (!instance.stopped) {
+        if (!instance.stopped && !Foreseeable(instance)) {
             before = std::min(before, EndSoFar(key, instance));
         }
     }
     for (auto& [key, instance] : instances) {
         const Seconds start = std::max(instance.start, window.since);
-        if (!instance.stopped && !instance.begun && start < before && InWindow(instance)) {
+        if (instance.stopped || start >= before || !InWindow(instance)) {
+            continue;
+        }
+        if (!instance.begun) {
             instance.begun = true;
             sink.Begun(instance.id, Session{key.computer, instance.program, instance.user, key.pid,
                                             start, start, SessionEnd::Open});
+        }
+        if (!instance.foreseen && Foreseeable(instance)) {
+            instance.foreseen = true;
+            const auto [end, ending] = Undecided(key, instance);
+            sink.Foreseen(instance.id, SessionOf(key, instance, end, ending));
         }
     }
     sink.Settled(before);
@@ -388,6 +410,13 @@ void SessionBuilder::Decide(const Key& key, Instance& instance) {
         Close(key, instance);
         return;
     }
+    const auto [end, ending] = Undecided(key, instance);
+    Emit(key, instance, end, ending);
+}
+
+// The end Decide gives an instance that no monitor stopped, were nothing more read.
+std::pair<Seconds, SessionEnd> SessionBuilder::Undecided(const Key& key,
+                                                         const Instance& instance) const {
     Seconds end = instance.lastSeen;
     SessionEnd ending = SessionEnd::Unwatched;
     bool watched = false;
@@ -401,10 +430,21 @@ void SessionBuilder::Decide(const Key& key, Instance& instance) {
     }
     const auto gone = GoneBy(key, instance);
     if (gone && *gone < end) {
-        Emit(key, instance, *gone, SessionEnd::Unknown);
-    } else {
-        Emit(key, instance, end, watched && !gone ? SessionEnd::Open : ending);
+        return {*gone, SessionEnd::Unknown};
     }
+    return {end, watched && !gone ? SessionEnd::Open : ending};
+}
+
+// Whether its end is known before all is read: none of its monitors watches it any more (each
+// said so, ended, or its computer booted again), so only entries further out of order than the
+// reading lag could move it.
+bool SessionBuilder::Foreseeable(const Instance& instance) const {
+    return !instance.stoppedAt && std::all_of(instance.watchers.begin(), instance.watchers.end(),
+                                              [&](const Watcher& watcher) {
+                                                  const Monitor& monitor =
+                                                      monitors[watcher.monitor];
+                                                  return monitor.ended || BootedAgain(monitor);
+                                              });
 }
 
 std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& instance) const {

@@ -30,15 +30,18 @@ struct LastUse {
 
 // Where the builder hands its sessions over, as it reads. Each session is Ended once, when its
 // end is decided. Before that, one whose end is still to come is Begun once nothing can move its
-// start any more. Settled says that no session will begin or end before a moment any more: the
-// entries read so far leave no undecided session ending earlier, and later entries are taken
-// to come within an hour (and a refresh) of the latest read. Entries further out of order may
-// break that promise; the sink finds it out by a session that begins or ends behind it.
+// start any more, and Foreseen where its end is known before it is decided (no monitor watches
+// it any more, though one may yet see it again). Settled says that no session will begin or end
+// before a moment any more, but as foreseen: the entries read so far leave no other undecided
+// session ending earlier, and later entries are taken to come within an hour (and a refresh) of
+// the latest read. Entries further out of order may break that promise; the sink finds it out
+// by a session that begins or ends behind it, or that ends otherwise than foreseen.
 class SessionSink {
 public:
     virtual ~SessionSink() = default;
     virtual void Begun(SessionId id, const Session& begun) = 0;
-    // Nullopt where a begun session turned out to be none of the window's.
+    // Nullopt where a begun session turned out, or is foreseen, to be none of the window's.
+    virtual void Foreseen(SessionId id, const std::optional<Session>& session) = 0;
     virtual void Ended(SessionId id, const std::optional<Session>& session) = 0;
     virtual void Settled(Seconds before) = 0;
 };
@@ -99,7 +102,8 @@ private:
     };
     struct Instance {
         SessionId id = 0;
-        bool begun = false;  // told to the sink before its end
+        bool begun = false;     // told to the sink before its end
+        bool foreseen = false;  // its end too
         NameId program = 0;
         NameId user = kNoName;
         Seconds start = 0;
@@ -130,6 +134,11 @@ private:
     static Seconds LastSighting(Instance& instance, MonitorIndex monitor, const Entry& entry);
     Instance& Create(const Key& key, const Entry& entry);
     void Emit(const Key& key, const Instance& instance, Seconds end, SessionEnd ending);
+    std::optional<Session> SessionOf(const Key& key, const Instance& instance, Seconds end,
+                                     SessionEnd ending) const;
+    Seconds EndOf(const Instance& instance, Seconds end, SessionEnd ending) const;
+    std::pair<Seconds, SessionEnd> Undecided(const Key& key, const Instance& instance) const;
+    bool Foreseeable(const Instance& instance) const;
     bool InWindow(const Instance& instance) const;
     Seconds EndSoFar(const Key& key, const Instance& instance) const;
     void Settle();

@@ -60,8 +60,36 @@ void UsageTable::Begun(SessionId id, const Session& session) {
         return;
     }
     const Slot slot = Track(session, false);
-    begun.emplace(id, slot);
+    begun.emplace(id, Pending{slot, false, std::nullopt});
     moments.push({session.start, slot, Step::Begin});
+}
+
+void UsageTable::Foreseen(SessionId id, const std::optional<Session>& session) {
+    const auto found = behind ? begun.end() : begun.find(id);
+    if (found == begun.end()) {
+        return;
+    }
+    Pending& pending = found->second;
+    pending.foreseen = true;
+    pending.session = session;
+    if (!Ends(pending.slot, session)) {
+        GiveUp();
+    }
+}
+
+// A begun session's end, where it may still be swept: its start, owner and place as begun.
+bool UsageTable::Ends(Slot slot, const std::optional<Session>& session) {
+    Running& running = slots[slot];
+    const Session& said = running.session;
+    if (!session || session->end < settled || session->start != said.start ||
+        session->computer != said.computer || session->program != said.program ||
+        session->user != said.user) {
+        return false;
+    }
+    running.session = *session;
+    running.ended = true;
+    moments.push({session->end, slot, Step::End});
+    return true;
 }
 
 void UsageTable::Ended(SessionId id, const std::optional<Session>& session) {
@@ -83,20 +111,13 @@ void UsageTable::Ended(SessionId id, const std::optional<Session>& session) {
         waiting.push(*session);
         return;
     }
-    const Slot slot = found->second;
+    const Pending pending = found->second;
     begun.erase(found);
-    Running& running = slots[slot];
-    const Session& said = running.session;
-    // Its start, owner or place may only change while the sweep has not passed its start.
-    if (!session || session->end < settled || session->start != said.start ||
-        session->computer != said.computer || session->program != said.program ||
-        session->user != said.user) {
+    // Its start, owner or place may only change while the sweep has not passed its start, and
+    // a foreseen end not at all.
+    if (pending.foreseen ? pending.session != session : !Ends(pending.slot, session)) {
         GiveUp();
-        return;
     }
-    running.session = *session;
-    running.ended = true;
-    moments.push({session->end, slot, Step::End});
 }
 
 void UsageTable::Settled(Seconds before) {

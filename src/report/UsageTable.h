@@ -48,6 +48,8 @@ public:
 
     // A session whose start and owner are settled and whose end is still to come.
     void Begun(SessionId id, const Session& begun);
+    // A begun session as it will end, unless its Ended says otherwise.
+    void Foreseen(SessionId id, const std::optional<Session>& session);
     // Each session once it has ended, begun or not; nullopt where a begun one turned out to be
     // no session of the report.
     void Ended(SessionId id, const std::optional<Session>& session);
@@ -96,6 +98,7 @@ private:
     void SortRows(std::vector<UsageRow>& rows, const ReportNames& names) const;
     void BeginPart(Running& running, Slot slot, Seconds at);
     void Take(const Moment& moment);
+    bool Ends(Slot slot, const std::optional<Session>& session);
     void GiveUp();
     bool ReadBack(std::string& error);
 
@@ -110,7 +113,12 @@ private:
     std::priority_queue<Moment, std::vector<Moment>, std::greater<>> moments;
     std::vector<Running> slots;
     std::vector<Slot> freeSlots;
-    std::unordered_map<SessionId, Slot> begun;
+    struct Pending {
+        Slot slot;
+        bool foreseen = false;
+        std::optional<Session> session;  // as foreseen
+    };
+    std::unordered_map<SessionId, Pending> begun;
     RecordSpool<Session> spool;
 };
 

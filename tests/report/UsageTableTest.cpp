@@ -73,14 +73,16 @@ Answer AllAtOnce(const std::vector<GroupField>& fields, const std::vector<Sessio
 }
 
 // As the builder tells them: each session either ended before the sweep reaches its start, or
-// begun before then and ended before the sweep reaches its end, the sweep settling after each
-// word. The last `behind` sessions are told only once the sweep has passed their start.
+// begun before then and ended before the sweep reaches its end, or foreseen by then and ended
+// any time later, the sweep settling after each word. The last `behind` sessions are told only
+// once the sweep has passed their start.
 Answer AsBuilt(const std::vector<GroupField>& fields, const std::vector<Session>& sessions,
                std::mt19937& random, std::size_t behind) {
+    enum class Said { Begun, Foreseen, Ended };
     struct Word {
         Seconds at;
         std::size_t session;
-        bool begun;
+        Said said;
     };
     std::vector<Word> words;
     for (std::size_t i = 0; i < sessions.size(); ++i) {
@@ -88,14 +90,21 @@ Answer AsBuilt(const std::vector<GroupField>& fields, const std::vector<Session>
         const auto before = [&](Seconds moment) {
             return moment - std::uniform_int_distribution<Seconds>(0, 30)(random);
         };
+        const Seconds begun = before(session.start);
+        const Seconds ending = std::max(begun, before(session.end));
         if (i + behind >= sessions.size()) {
-            words.push_back({session.end + 86400 * 4, i, false});
+            words.push_back({session.end + 86400 * 4, i, Said::Ended});
+        } else if (std::bernoulli_distribution(0.4)(random)) {
+            words.push_back({begun, i, Said::Ended});
         } else if (std::bernoulli_distribution(0.5)(random)) {
-            words.push_back({before(session.start), i, false});
+            words.push_back({begun, i, Said::Begun});
+            words.push_back({ending, i, Said::Ended});
         } else {
-            const Seconds begun = before(session.start);
-            words.push_back({begun, i, true});
-            words.push_back({std::max(begun, before(session.end)), i, false});
+            words.push_back({begun, i, Said::Begun});
+            words.push_back({ending, i, Said::Foreseen});
+            words.push_back(
+                {session.end + 1 + std::uniform_int_distribution<Seconds>(0, 90000)(random), i,
+                 Said::Ended});
         }
     }
     std::stable_sort(words.begin(), words.end(),
@@ -103,11 +112,17 @@ Answer AsBuilt(const std::vector<GroupField>& fields, const std::vector<Session>
     UsageTable table(fields, TimeZone(false));
     for (const Word& word : words) {
         Session said = sessions[word.session];
-        if (word.begun) {
-            said.end = said.start;
-            table.Begun(word.session, said);
-        } else {
-            table.Ended(word.session, said);
+        switch (word.said) {
+            case Said::Begun:
+                said.end = said.start;
+                table.Begun(word.session, said);
+                break;
+            case Said::Foreseen:
+                table.Foreseen(word.session, said);
+                break;
+            case Said::Ended:
+                table.Ended(word.session, said);
+                break;
         }
         table.Settled(word.at);
     }
@@ -242,6 +257,24 @@ TEST(UsageTable, SweptAsTheBuilderTellsGivesTheFiguresOfEachGroupsParts) {
                        held);
         }
     }
+}
+
+TEST(UsageTable, ASessionThatEndsOtherwiseThanForeseenIsSweptAgain) {
+    const Session foreseen{0, 0, 0, 1, kMidnight, kMidnight + 10, SessionEnd::Unwatched};
+    Session ended = foreseen;
+    ended.end = kMidnight + 50;  // its monitor saw it again
+    const std::vector<Session> sessions = {
+        ended, {1, 0, 0, 2, kMidnight + 30, kMidnight + 40, SessionEnd::Stop}};
+    UsageTable table({GroupField::Program}, TimeZone(false));
+    table.Begun(0, {0, 0, 0, 1, kMidnight, kMidnight, SessionEnd::Open});
+    table.Foreseen(0, foreseen);
+    table.Settled(kMidnight + 20);
+    table.Ended(1, sessions[1]);
+    table.Settled(kMidnight + 45);
+    table.Ended(0, ended);
+    const Answer answer = AnswerOf(table);
+    ExpectSame(answer, AllAtOnce({GroupField::Program}, sessions));
+    EXPECT_EQ(answer.total.instances.count, 2U);
 }
 
 TEST(UsageTable, ABegunSessionThatIsNoneAfterAllIsLeftOut) {

@@ -526,29 +526,38 @@ class FarOutOfOrder(unittest.TestCase):
                 self.assertEqual(late["total"]["peakComputers"], 2)
                 self.assertEqual(late["total"]["sessions"], 241)
 
-    def test_a_session_across_midnight_whose_end_is_decided_at_the_end(self):
-        # WS1's monitor vanishes after its checkpoint at 01:00 while the editor it saw start
-        # at 23:00 runs: its end (01:00) is known only once everything is read, while WS2's
-        # entries go on for hours.
-        ws1 = Monitor("v1", "WS1", "2026-03-01 07:00:00")
-        ws1.watch("2026-03-01 22:00:00", ["editor"], until="2026-03-02 01:00:00")
-        ws1.start("2026-03-01 23:00:00", "editor", 10, "2026-03-01 22:59:59", "ann", 1000)
-        ws1.start("2026-03-01 23:30:00", "editor", 11, "2026-03-01 23:29:59", "ann", 1000)
-        ws2 = self.back_to_back("v2", "WS2", "filler", "2026-03-01 22:00:00", 400)
-        document = self.answer([ws1, ws2], "--by", "day,program", "--sessions")
-        editor = [g for g in document["groups"] if g["program"] == "editor"]
-        self.assertEqual([s["end"] for s in document["sessions"] if s["program"] == "editor"],
-                         ["unknown end"] * 2)
-        expected = {
-            "2026-03-01": (2, 3600 + 1800, "03-01 23:00", "03-02 00:00", 2, "03-01 23:30"),
-            "2026-03-02": (2, 3600 + 3600, "03-02 00:00", "03-02 01:00", 2, "03-02 00:00"),
-        }
-        found = {g["day"]: (g["sessions"], g["runSeconds"], g["firstStart"], g["lastStop"],
-                            g["peakInstances"], g["peakReached"]) for g in editor}
-        self.assertEqual(found, {day: (n, run, z(first), z(last), peak, z(at))
-                                 for day, (n, run, first, last, peak, at) in expected.items()})
-        self.assertEqual([g["inUseSeconds"] for g in editor], [3600, 3600])
-
+    def test_a_session_across_midnight_whose_end_is_known_late(self):
+        # WS1's monitor vanishes after its checkpoint at 01:00 while the editors it saw start at
+        # 23:00 and 23:30 run, so their end (01:00) is known only once everything is read; or it
+        # ends at 01:00 and says so, and they may yet be seen again. Meanwhile WS2's entries go
+        # on for hours.
+        for ending in ("unknown end", "watching ended"):
+            with self.subTest(ending):
+                ws1 = Monitor("v1", "WS1", "2026-03-01 07:00:00")
+                ws1.watch("2026-03-01 22:00:00", ["editor"], until="2026-03-02 01:00:00")
+                ws1.start("2026-03-01 23:00:00", "editor", 10, "2026-03-01 22:59:59", "ann", 1000)
+                ws1.start("2026-03-01 23:30:00", "editor", 11, "2026-03-01 23:29:59", "ann", 1000)
+                if ending == "watching ended":
+                    ws1.unwatched("2026-03-02 01:00:00", "editor", 10, "2026-03-01 22:59:59", 7200)
+                    ws1.unwatched("2026-03-02 01:00:00", "editor", 11, "2026-03-01 23:29:59", 5400)
+                    ws1.end("2026-03-02 01:00:00")
+                ws2 = self.back_to_back("v2", "WS2", "filler", "2026-03-01 22:00:00", 400)
+                document = self.answer([ws1, ws2], "--by", "day,program", "--sessions")
+                editor = [g for g in document["groups"] if g["program"] == "editor"]
+                self.assertEqual(
+                    [s["end"] for s in document["sessions"] if s["program"] == "editor"],
+                    [ending] * 2)
+                expected = {
+                    "2026-03-01": (2, 5400, "03-01 23:00", "03-02 00:00", 2, "03-01 23:30"),
+                    "2026-03-02": (2, 7200, "03-02 00:00", "03-02 01:00", 2, "03-02 00:00"),
+                }
+                found = {g["day"]: (g["sessions"], g["runSeconds"], g["firstStart"],
+                                    g["lastStop"], g["peakInstances"], g["peakReached"])
+                         for g in editor}
+                self.assertEqual(found, {day: (n, run, z(first), z(last), peak, z(at))
+                                         for day, (n, run, first, last, peak, at)
+                                         in expected.items()})
+                self.assertEqual([g["inUseSeconds"] for g in editor], [3600, 3600])
 
 def main():
     global BINARY
