@@ -331,9 +331,15 @@ Seconds SessionBuilder::EndSoFar(const Key& key, const Instance& instance) const
 // again once as many entries as there are instances are read, so its cost per entry stays flat.
 void SessionBuilder::Settle() {
     settleIn = std::max<std::size_t>(256, instances.size());
-    Seconds before = std::min(window.until, *latest - kReadingLag - slowestRefresh);
+    const Seconds lagging = std::min(window.until, *latest - kReadingLag - slowestRefresh);
+    // An end the reading has left behind, where no monitor watches any more: later entries
+    // cannot move it (but those far out of order), and the sweep need not wait for it.
+    const auto settledEnd = [&](const Key& key, const Instance& instance) {
+        return Foreseeable(instance) && EndSoFar(key, instance) < lagging;
+    };
+    Seconds before = lagging;
     for (const auto& [key, instance] : instances) {
-        if (!instance.stopped && !Foreseeable(instance)) {
+        if (!instance.stopped && !settledEnd(key, instance)) {
             before = std::min(before, EndSoFar(key, instance));
         }
     }
@@ -347,7 +353,7 @@ void SessionBuilder::Settle() {
             sink.Begun(instance.id, Session{key.computer, instance.program, instance.user, key.pid,
                                             start, start, SessionEnd::Open});
         }
-        if (!instance.foreseen && Foreseeable(instance)) {
+        if (!instance.foreseen && settledEnd(key, instance)) {
             instance.foreseen = true;
             const auto [end, ending] = Undecided(key, instance);
             sink.Foreseen(instance.id, SessionOf(key, instance, end, ending));
