@@ -9,7 +9,7 @@
 #include "report/Figures.h"
 #include "report/Session.h"
 #include "report/TimeZone.h"
-#include "report/UsageTable.h"
+#include "report/UsageFigures.h"
 
 namespace tarnweld::report {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "report/JournalReader.h"
-#include "report/UsageTable.h"
+#include "report/UsageFigures.h"
 
 namespace tarnweld::report {
 

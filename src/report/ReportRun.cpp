@@ -89,7 +89,7 @@ std::string FormattedText(const ReportData& report, OutputFormat format) {
 // to the table, and are kept where the report lists them.
 class Gathered final : public SessionSink {
 public:
-    Gathered(UsageTable& table, const ReportOptions& options, const ReportNames& reportNames)
+    Gathered(UsageFigures& table, const ReportOptions& options, const ReportNames& reportNames)
         : usage(table),
           users(options.users),
           anyUser(options.users.empty()),
@@ -128,7 +128,7 @@ private:
         return anyUser || (session.user != kNoName && users.Passes(names.users.Name(session.user)));
     }
 
-    UsageTable& usage;
+    UsageFigures& usage;
     const NameFilter users;
     const bool anyUser;
     const bool keepSessions;
@@ -139,7 +139,7 @@ private:
 // Rows are written as the table hands them over in JSON and CSV, kept aside on disk for the
 // table of a terminal, and held for a page or for a table of sessions or unused programs, which
 // show them otherwise or not at all.
-bool WriteFigures(UsageTable& usage, ReportData& report, const ReportOptions& options,
+bool WriteFigures(UsageFigures& usage, ReportData& report, const ReportOptions& options,
                   std::string& error) {
     const OutputFormat format = options.format;
     const bool held = options.htmlFile || ReportTable(report) != CellTable::Figures;
@@ -212,7 +212,11 @@ int ReportRun(std::span<const std::string> arguments) {
 
     ReportNames names;
     EntryFilter filter(NameFilter(options->computers), NameFilter(options->programs), names);
-    UsageTable usage(options->groupBy, zone);
+    const OpenedFigures figures = OpenFigures(*options, zone);
+    if (!figures.figures) {
+        return Fail(figures.error, EXIT_FAILURE);
+    }
+    UsageFigures& usage = *figures.figures;
     Gathered gathered(usage, *options, names);
     SessionBuilder builder(*window, names.programs, gathered);
     ReadCounts counts;

@@ -9,6 +9,7 @@
 #include "report/ReportOptions.h"
 #include "report/TemporaryFile.h"
 #include "report/TimeZone.h"
+#include "report/UsageFigures.h"
 
 // What the report asks of the system it runs on: the store it reads, the local zone, its
 // standard streams. Each system has a folder of its own with these.
@@ -38,6 +39,14 @@ struct OpenedStore {
 };
 // Reader is the store's source, which it may tell where the last load left each journal.
 OpenedStore OpenStore(const ReportOptions& options, EntryReader& reader);
+
+// What works the figures out: the report itself, or for --from on Linux the database, where it
+// takes a table of the connection's own (a standby does not: there the report does).
+struct OpenedFigures {
+    std::unique_ptr<UsageFigures> figures;  // null on an error:
+    std::string error;
+};
+OpenedFigures OpenFigures(const ReportOptions& options, TimeZone zone);
 
 // The local zone's offset from UTC at a moment. Zones that count leap seconds (right/) give the
 // time of day with them in; the offset leaves them out, as the count of seconds does.

@@ -14,29 +14,13 @@ bool UsageTable::Moment::operator>(const Moment& other) const {
 }
 
 UsageTable::UsageTable(std::vector<GroupField> fields, TimeZone daysIn)
-    : groupBy(std::move(fields)),
-      zone(daysIn),
-      total(Has(GroupField::User)),
+    : grouping(std::move(fields), daysIn),
+      total(grouping.Has(GroupField::User)),
       settled(std::numeric_limits<Seconds>::min()) {}
 
-bool UsageTable::Has(GroupField field) const {
-    return std::find(groupBy.begin(), groupBy.end(), field) != groupBy.end();
-}
-
-// The next midnight (or month) after at; at itself where the C library cannot work it out (a
-// time far out of its range), and then the part holds the rest.
-Seconds UsageTable::NextTurn(Seconds at) const {
-    const Seconds next = Has(GroupField::Day) ? zone.NextDayStart(at) : zone.NextMonthStart(at);
-    return std::max(next, at);
-}
-
 FiguresAccumulator& UsageTable::GroupOf(const Session& session, Seconds partStart) {
-    const Key key{Has(GroupField::Day) ? zone.DayStart(partStart) : 0,
-                  Has(GroupField::Month) ? zone.MonthStart(partStart) : 0,
-                  Has(GroupField::Computer) ? session.computer : 0,
-                  Has(GroupField::Program) ? session.program : 0,
-                  Has(GroupField::User) ? session.user : 0};
-    return groups.try_emplace(key, Has(GroupField::User)).first->second;
+    return groups.try_emplace(grouping.KeyOf(session, partStart), grouping.Has(GroupField::User))
+        .first->second;
 }
 
 UsageTable::Slot UsageTable::Track(const Session& session, bool ended) {
@@ -160,9 +144,9 @@ void UsageTable::BeginPart(Running& running, Slot slot, Seconds at) {
     running.partStart = at;
     running.group = &GroupOf(running.session, at);
     running.group->Begin(at, running.session.computer, running.session.user);
-    running.turnAhead = Splits() && NextTurn(at) != at;
+    running.turnAhead = grouping.Splits() && grouping.NextTurn(at) != at;
     if (running.turnAhead) {
-        moments.push({NextTurn(at), slot, Step::Turn});
+        moments.push({grouping.NextTurn(at), slot, Step::Turn});
     }
 }
 
@@ -223,27 +207,20 @@ bool UsageTable::Finish(const ReportNames& names, const RowSink& rows, std::stri
 // Starts again from every session, all waiting to begin.
 bool UsageTable::ReadBack(std::string& error) {
     groups.clear();
-    total = FiguresAccumulator(Has(GroupField::User));
+    total = FiguresAccumulator(grouping.Has(GroupField::User));
     behind = false;
     return spool.ReadBack([&](const Session& session) { waiting.push(session); }, error);
-}
-
-// Where the sweep's moments can add to the group no more: past its day or month.
-Seconds UsageTable::GroupEnd(const Key& key) const {
-    const auto& [day, month, computer, program, user] = key;
-    const Seconds start = Has(GroupField::Day) ? day : month;
-    const Seconds end = Has(GroupField::Day) ? zone.NextDayStart(day) : zone.NextMonthStart(month);
-    return end > start ? end : std::numeric_limits<Seconds>::max();
 }
 
 // Hands over the rows the sweep has passed, once nothing before it (moments up to passed, not
 // included) can add to them. Grouped by something else first, every row waits for the end.
 void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSink& rows) {
-    const bool byTimeFirst = !groupBy.empty() && (groupBy.front() == GroupField::Day ||
-                                                  groupBy.front() == GroupField::Month);
+    const auto& fields = grouping.Fields();
+    const bool byTimeFirst = !fields.empty() && (fields.front() == GroupField::Day ||
+                                                 fields.front() == GroupField::Month);
     const bool atEnd = passed == std::numeric_limits<Seconds>::max();
     while (!groups.empty() &&
-           (atEnd || (byTimeFirst && GroupEnd(groups.begin()->first) < passed))) {
+           (atEnd || (byTimeFirst && grouping.End(groups.begin()->first) < passed))) {
         // A day's (or month's) groups at once, or all of them at the end.
         const auto period = [](const auto& group) {
             return std::pair(std::get<0>(group.first), std::get<1>(group.first));
@@ -254,58 +231,14 @@ void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSin
         }
         std::vector<UsageRow> finished;
         for (auto group = groups.begin(); group != last; ++group) {
-            const auto& [day, month, computer, program, user] = group->first;
-            finished.push_back({computer, program, user, day, month, group->second.Result()});
+            finished.push_back(UsageGroups::RowOf(group->first, group->second.Result()));
         }
         groups.erase(groups.begin(), last);
-        SortRows(finished, names);
+        grouping.Sort(finished, names);
         for (const UsageRow& row : finished) {
             rows(row);
         }
     }
-}
-
-void UsageTable::SortRows(std::vector<UsageRow>& rows, const ReportNames& names) const {
-    // An unknown owner sorts after every name.
-    const auto userBefore = [&](NameId a, NameId b) {
-        if (a == kNoName || b == kNoName) {
-            return b == kNoName && a != kNoName;
-        }
-        return names.users.Name(a) < names.users.Name(b);
-    };
-    const auto before = [&](const UsageRow& a, const UsageRow& b) {
-        for (const GroupField field : groupBy) {
-            switch (field) {
-                case GroupField::Day:
-                    if (a.day != b.day) {
-                        return a.day < b.day;
-                    }
-                    break;
-                case GroupField::Month:
-                    if (a.month != b.month) {
-                        return a.month < b.month;
-                    }
-                    break;
-                case GroupField::Computer:
-                    if (a.computer != b.computer) {
-                        return names.computers.Name(a.computer) < names.computers.Name(b.computer);
-                    }
-                    break;
-                case GroupField::Program:
-                    if (a.program != b.program) {
-                        return names.programs.Name(a.program) < names.programs.Name(b.program);
-                    }
-                    break;
-                case GroupField::User:
-                    if (a.user != b.user) {
-                        return userBefore(a.user, b.user);
-                    }
-                    break;
-            }
-        }
-        return false;
-    };
-    std::sort(rows.begin(), rows.end(), before);
 }
 
 }  // namespace tarnweld::report

@@ -6,6 +6,7 @@ import glob
 import json
 import os
 import pwd
+import random
 import shutil
 import subprocess
 import sys
@@ -15,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import journal_fixture as jf  # noqa: E402
 import test_report  # noqa: E402
-from journal_fixture import entry  # noqa: E402
+from journal_fixture import entry, seconds  # noqa: E402
 
 BINARY = None  # set by main() from --binary
 SERVER_BIN = None
@@ -68,13 +69,13 @@ class Postgres(unittest.TestCase):
         jf.write_journal(path, entries)
         return path
 
-    def report(self, *arguments, check=True):
+    def report(self, *arguments, check=True, env=None):
         return subprocess.run([BINARY] + list(arguments), capture_output=True, text=True,
-                              check=check)
+                              check=check, env=env)
 
-    def answers(self, *arguments):
+    def answers(self, *arguments, env=None):
         """The document without the counts of what was read, which a database holds no more."""
-        document = json.loads(self.report(*arguments, "--json", "--sessions").stdout)
+        document = json.loads(self.report(*arguments, "--json", "--sessions", env=env).stdout)
         for key in ("entriesRead", "unusableEntries", "duplicateEntries", "untrustedEntries",
                     "problems"):
             document.pop(key, None)
@@ -130,6 +131,32 @@ class Postgres(unittest.TestCase):
         self.assertEqual(self.answers("--from", self.url)["sessions"],
                          journal["sessions"])
         self.assertEqual(journal["sessions"][0]["computer"], "WS\\xff\\x1b")
+
+    def test_a_crowd_of_sessions_and_a_server_that_takes_no_writes(self):
+        """Sessions that touch and overlap within a second, on three computers, of two users
+        and of unknown owners, across midnight: the figures the database works out are the
+        report's own, and a standby, which takes no table, leaves them to the report."""
+        rng = random.Random(7)
+        entries = []
+        for pid in range(1, 200):
+            computer = "WS%d" % rng.randrange(3)
+            program = rng.choice(["cad", "viewer"])
+            owner = rng.choice([{"TARNWELD_USER": "ann"}, {"TARNWELD_USER": "bob"}, {}])
+            start = seconds("2026-03-01 23:00:00") + rng.randrange(0, 7200, 30)
+            run = rng.randrange(0, 1800, 30)
+            entries.append((start, entry(start, "start", computer, program, pid, fields=owner)))
+            entries.append((start + run, entry(start + run, "stop", computer, program, pid, run,
+                                               fields=owner)))
+        path = self.journal([text for _, text in sorted(entries, key=lambda e: e[0])])
+        self.report("--file", path, "--store", self.url)
+        standby = dict(os.environ, PGOPTIONS="-c default_transaction_read_only=on")
+        for grouping in ("computer,program", "user", "day,program", "month,user,computer"):
+            with self.subTest(grouping):
+                arguments = ["--by", grouping, "--until", "2026-03-03"]
+                journal = self.answers("--file", path, *arguments)
+                self.assertEqual(self.answers("--from", self.url, *arguments), journal)
+                self.assertEqual(self.answers("--from", self.url, *arguments, env=standby),
+                                 journal)
 
     def test_failures_say_why(self):
         result = self.report("--from", "host=%s/none dbname=postgres" % self.folder, check=False)

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "report/DatabaseUsage.h"
 #include "report/EntryFields.h"
 #include "report/JournalReader.h"
 #include "report/ParallelReader.h"
 #include "report/PgConnection.h"
 #include "report/PostgresReader.h"
 #include "report/PostgresStore.h"
+#include "report/UsageTable.h"
 #include "report/WindowsEventReader.h"
 #include "text/EscapedText.h"
 
@@ -153,6 +155,24 @@ OpenedStore OpenStore(const ReportOptions& options, EntryReader& reader) {
         parallel->ResumeAfter(*cursors);
     }
     opened.store = std::make_unique<DatabaseStore>(std::move(*connection), parallel);
+    return opened;
+}
+
+OpenedFigures OpenFigures(const ReportOptions& options, TimeZone zone) {
+    OpenedFigures opened;
+    if (options.from) {
+        auto usage =
+            DatabaseUsage::Open(*options.from, UsageGroups(options.groupBy, zone), opened.error);
+        if (usage) {
+            opened.figures = std::make_unique<DatabaseUsage>(std::move(*usage));
+            return opened;
+        }
+        if (!opened.error.empty()) {
+            opened.error = "cannot reach the database: " + opened.error;
+            return opened;
+        }
+    }
+    opened.figures = std::make_unique<UsageTable>(options.groupBy, zone);
     return opened;
 }
 

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/NativePlatform.h"
+#include "report/UsageTable.h"
 #include "report/WindowsEventReader.h"
 
 namespace tarnweld::report {
@@ -39,6 +40,10 @@ OpenedStore OpenStore(const ReportOptions& options, EntryReader&) {
         opened.error = "--store: the database is loaded by tarnweld-report on Linux";
     }
     return opened;
+}
+
+OpenedFigures OpenFigures(const ReportOptions& options, TimeZone zone) {
+    return {std::make_unique<UsageTable>(options.groupBy, zone), {}};
 }
 
 // Versions before Windows 10 1903 hand the command line over in the ANSI code page.

@@ -1,0 +1,186 @@
+#include "report/PostgresFigures.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "report/Entry.h"
+
+namespace tarnweld::report {
+namespace {
+
+constexpr std::size_t kBatch = 50000;
+
+constexpr std::string_view kTable =
+    "CREATE TEMPORARY TABLE spans (grp integer, start bigint, stop bigint, open boolean, "
+    "computer bigint, user_key bigint, in_use_key bigint)";
+
+constexpr std::string_view kCopy =
+    "COPY pg_temp.spans (grp, start, stop, open, computer, user_key, in_use_key) FROM STDIN";
+
+// What each figure is, as the report's own sweep works it out. Each span has a holder of each
+// kind: its computer, its user (an unknown owner is one user of its computer), and the holder of
+// its time in use (its computer and user where $1 says the report is by user; otherwise the
+// computer's islands serve). A holder's spans that overlap or touch make one island, found in
+// one pass over them in time order: a span begins one where it starts after all before it
+// ended, and ends one where the next starts after all so far ended. The most spans (kind 0) or
+// islands running at one moment, begins before ends within a second, is the peak of that kind,
+// first reached at the latest moment that passed every count before it; the islands of time in
+// use add up.
+constexpr std::string_view kFigures = R"SQL(
+WITH held AS (
+    SELECT grp, 1 AS kind, computer AS holder, start, stop FROM pg_temp.spans
+    UNION ALL SELECT grp, 2, user_key, start, stop FROM pg_temp.spans
+    UNION ALL SELECT grp, 3, in_use_key, start, stop FROM pg_temp.spans WHERE $1
+), swept AS (
+    SELECT grp, kind, start,
+        start > coalesce(max(stop) OVER (w ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING),
+                         start - 1) AS begins,
+        max(stop) OVER (w ROWS UNBOUNDED PRECEDING) AS reach,
+        lead(start) OVER w AS next
+    FROM held WINDOW w AS (PARTITION BY grp, kind, holder ORDER BY start, stop)
+), edges AS (
+    SELECT s.grp, s.kind, e.at, e.side, e.step
+    FROM swept s CROSS JOIN LATERAL (VALUES (s.start, 0, 1, s.begins),
+        (s.reach, 1, -1, s.next IS NULL OR s.next > s.reach)) AS e (at, side, step, bound)
+    WHERE e.bound
+    UNION ALL SELECT grp, 0, start, 0, 1 FROM pg_temp.spans
+    UNION ALL SELECT grp, 0, stop, 1, -1 FROM pg_temp.spans
+), running AS (
+    SELECT grp, kind, at, side,
+        sum(step) OVER (PARTITION BY grp, kind ORDER BY at, side ROWS UNBOUNDED PRECEDING) AS n
+    FROM edges
+), reached AS (
+    SELECT grp, kind, at, side, n,
+        n > coalesce(max(n) OVER (PARTITION BY grp, kind ORDER BY at, side
+                                  ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS record
+    FROM running
+), kinds AS (
+    SELECT grp, kind, max(n) AS peak, max(at) FILTER (WHERE record) AS reached,
+        sum(CASE WHEN side = 1 THEN at ELSE -at END) AS in_use
+    FROM reached GROUP BY grp, kind
+), sums AS (
+    SELECT grp, count(*) AS sessions, count(*) FILTER (WHERE open) AS open,
+        sum(stop - start) AS run_time, max(stop - start) AS longest, min(start) AS first_start,
+        max(stop) FILTER (WHERE NOT open) AS last_stop
+    FROM pg_temp.spans GROUP BY grp
+)
+SELECT s.grp, s.sessions, s.open, s.run_time, s.longest, s.first_start, s.last_stop,
+    max(k.in_use) FILTER (WHERE k.kind = CASE WHEN $1 THEN 3 ELSE 1 END),
+    max(k.peak) FILTER (WHERE k.kind = 0), max(k.reached) FILTER (WHERE k.kind = 0),
+    max(k.peak) FILTER (WHERE k.kind = 1), max(k.reached) FILTER (WHERE k.kind = 1),
+    max(k.peak) FILTER (WHERE k.kind = 2), max(k.reached) FILTER (WHERE k.kind = 2)
+FROM sums s JOIN kinds k USING (grp)
+GROUP BY s.grp, s.sessions, s.open, s.run_time, s.longest, s.first_start, s.last_stop
+)SQL";
+
+enum Column : int {
+    kGroup,
+    kSessions,
+    kOpen,
+    kRunTime,
+    kLongest,
+    kFirstStart,
+    kLastStop,
+    kInUse,
+    kInstances,
+    kInstancesAt,
+    kComputers,
+    kComputersAt,
+    kUsers,
+    kUsersAt
+};
+
+template <typename Number>
+Number NumberOf(const PgResult& rows, int row, int column) {
+    const std::string text = rows.Text(row, column);
+    Number value{};
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+Figures FiguresOf(const PgResult& rows, int row) {
+    Figures figures;
+    figures.sessions = NumberOf<std::uint64_t>(rows, row, kSessions);
+    figures.open = NumberOf<std::uint64_t>(rows, row, kOpen);
+    figures.runTime = NumberOf<Seconds>(rows, row, kRunTime);
+    figures.longest = NumberOf<Seconds>(rows, row, kLongest);
+    figures.firstStart = NumberOf<Seconds>(rows, row, kFirstStart);
+    if (!rows.IsNull(row, kLastStop)) {
+        figures.lastStop = NumberOf<Seconds>(rows, row, kLastStop);
+    }
+    figures.inUse = NumberOf<Seconds>(rows, row, kInUse);
+    const auto peak = [&](int count, int at) {
+        return Peak{NumberOf<std::uint64_t>(rows, row, count), NumberOf<Seconds>(rows, row, at)};
+    };
+    figures.instances = peak(kInstances, kInstancesAt);
+    figures.computers = peak(kComputers, kComputersAt);
+    figures.users = peak(kUsers, kUsersAt);
+    return figures;
+}
+
+// A session whose owner is unknown is one user of its computer.
+std::uint64_t UserKey(NameId computer, NameId user) {
+    return user == kNoName ? (std::uint64_t{1} << 32) | computer : user;
+}
+
+void AppendNumber(std::string& line, auto number) {
+    line += std::to_string(number);
+    line += '\t';
+}
+
+}  // namespace
+
+std::optional<PostgresFigures> PostgresFigures::Open(PgConnection connection, bool usersApart,
+                                                     std::string& error) {
+    if (!connection.Run(std::string(kTable), error)) {
+        return std::nullopt;
+    }
+    return PostgresFigures(std::move(connection), usersApart);
+}
+
+void PostgresFigures::Add(Group group, Seconds start, Seconds end, bool open, NameId computer,
+                          NameId user) {
+    AppendNumber(copy, group);
+    AppendNumber(copy, start);
+    AppendNumber(copy, end);
+    copy += open ? "t\t" : "f\t";
+    AppendNumber(copy, computer);
+    AppendNumber(copy, UserKey(computer, user));
+    copy += std::to_string((std::uint64_t{computer} << 32) | (byUser ? user : 0));
+    copy += '\n';
+    if (++rows == kBatch) {
+        Flush();
+    }
+}
+
+void PostgresFigures::Flush() {
+    if (rows > 0 && failure.empty()) {
+        database.CopyIn(std::string(kCopy), copy, failure);
+    }
+    copy.clear();
+    rows = 0;
+}
+
+std::optional<std::vector<Figures>> PostgresFigures::Result(std::size_t groups,
+                                                            std::string& error) {
+    Flush();
+    if (!failure.empty()) {
+        error = failure;
+        return std::nullopt;
+    }
+    const PgResult result = database.Query(std::string(kFigures), {byUser ? "t" : "f"});
+    if (!result.Ok()) {
+        error = database.Error();
+        return std::nullopt;
+    }
+    std::vector<Figures> figures(groups);
+    for (int row = 0; row < result.Rows(); ++row) {
+        const auto group = NumberOf<std::size_t>(result, row, kGroup);
+        if (group < groups) {
+            figures[group] = FiguresOf(result, row);
+        }
+    }
+    return figures;
+}
+
+}  // namespace tarnweld::report

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/Figures.h"
+#include "report/NameTable.h"
+#include "report/PgConnection.h"
+#include "report/TimeZone.h"
+
+namespace tarnweld::report {
+
+// The figures of groups of sessions (or of their parts in a day or month), worked out by
+// PostgreSQL: the spans go by COPY into a table of this connection's own as they come, and one
+// query sums each group up, with window functions for the peaks and the time in use. The report
+// holds none of the spans.
+class PostgresFigures {
+public:
+    using Group = std::uint32_t;
+
+    // Makes the table on a connection of its own; nullopt and libpq's reason in error when it
+    // cannot.
+    static std::optional<PostgresFigures> Open(PgConnection connection, bool usersApart,
+                                               std::string& error);
+
+    // The first failure to hand spans over is said by Result.
+    void Add(Group group, Seconds start, Seconds end, bool open, NameId computer, NameId user);
+    // Each group's figures, by its number (groups without a span: no figures); nullopt and
+    // libpq's reason in error when the query fails.
+    std::optional<std::vector<Figures>> Result(std::size_t groups, std::string& error);
+
+private:
+    PostgresFigures(PgConnection connection, bool usersApart)
+        : database(std::move(connection)), byUser(usersApart) {}
+    void Flush();
+
+    PgConnection database;
+    bool byUser;
+    std::string copy;  // rows in COPY's text format
+    std::size_t rows = 0;
+    std::string failure;
+};
+
+}  // namespace tarnweld::report
