@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <unordered_map>
 
 #include "report/NameTable.h"
 #include "report/TimeZone.h"
@@ -13,6 +13,8 @@ namespace tarnweld::report {
 struct Peak {
     std::uint64_t count = 0;
     Seconds at = 0;
+
+    bool operator==(const Peak&) const = default;
 };
 
 // What a report says of a group of sessions (or of the parts of them that fall in its day).
@@ -29,31 +31,49 @@ struct Figures {
     Seconds inUse = 0;
     Peak computers;  // distinct computers running it at one moment
     Peak users;      // distinct users; an unknown owner is one user per computer
+
+    bool operator==(const Figures&) const = default;
 };
 
-// Sums up sessions as they come; the peaks and the time in use need the spans themselves,
-// 24 bytes a session, and are worked out in time order.
+// Sums up sessions as they come, and works out the peaks and the time in use from the moments
+// they begin and end, swept in time order: it keeps only what runs, not the sessions.
 class FiguresAccumulator {
 public:
     explicit FiguresAccumulator(bool usersApart) : byUser(usersApart) {}
 
-    void Add(Seconds start, Seconds end, bool open, NameId computer, NameId user);
-    // The figures with the peaks and the time in use worked out; sorts the spans kept.
-    Figures Result();
+    // A session, in any order.
+    void Count(Seconds start, Seconds end, bool open);
+    // The sweep: every moment in time order, and at one moment every begin before any end (a
+    // session runs from the refresh that first sees it to the one that last sees it, so two
+    // of which one ends in the second the other starts both ran in that second).
+    void Begin(Seconds at, NameId computer, NameId user);
+    void End(Seconds at, NameId computer, NameId user);
+
+    // Complete once every session that began has ended.
+    const Figures& Result() const { return figures; }
 
 private:
-    struct Span {
-        Seconds start;
-        Seconds end;
-        NameId computer;
-        NameId user;
+    // Distinct holders of something (computers, users) among the sessions running.
+    class DistinctCount {
+    public:
+        void Begin(std::uint64_t holder, Seconds at, Peak& peak);
+        void End(std::uint64_t holder);
+
+    private:
+        std::unordered_map<std::uint64_t, std::uint32_t> running;
     };
-    void AddInUse();
-    void AddPeaks();
+    // Each computer's (or computer and user's) sessions running, and since when one has.
+    struct InUse {
+        std::uint32_t running = 0;
+        Seconds since = 0;
+    };
 
     bool byUser;
     Figures figures;
-    std::vector<Span> spans;
+    std::uint64_t running = 0;
+    DistinctCount computers;
+    DistinctCount users;
+    std::unordered_map<std::uint64_t, InUse> inUse;
 };
 
 }  // namespace tarnweld::report

@@ -182,6 +182,15 @@ std::string HoursText(Seconds duration) {
     return text;
 }
 
+CellRow FiguresHeading(const ReportData& report, CellStyle style) {
+    return CellWriter(report, style).FiguresHeading();
+}
+
+CellRow FiguresCells(const ReportData& report, const UsageRow* row, const Figures& figures,
+                     CellStyle style) {
+    return CellWriter(report, style).FiguresRow(row, figures);
+}
+
 CellTable ReportTable(const ReportData& report) {
     if (report.listSessions) {
         return CellTable::Sessions;

@@ -22,6 +22,11 @@ enum class CellTable { Figures, Sessions, Unused };
 CellTable ReportTable(const ReportData& report);
 std::vector<CellRow> ReportCells(const ReportData& report, CellTable table, CellStyle style);
 
+// The figures table a row at a time: its heading, and a group's row (the total's for null).
+CellRow FiguresHeading(const ReportData& report, CellStyle style);
+CellRow FiguresCells(const ReportData& report, const UsageRow* row, const Figures& figures,
+                     CellStyle style);
+
 // Whether the column holds numbers, which a table aligns to the right.
 bool IsNumberColumn(const ReportData& report, CellTable table, std::size_t column);
 

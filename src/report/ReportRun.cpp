@@ -6,13 +6,16 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "report/EntryFields.h"
 #include "report/EntryFilter.h"
+#include "report/FiguresTable.h"
 #include "report/HtmlPage.h"
 #include "report/Progress.h"
 #include "report/ReplacedFile.h"
+#include "report/ReportCells.h"
 #include "report/ReportOptions.h"
 #include "report/ReportSystem.h"
 #include "report/SessionBuilder.h"
@@ -39,9 +42,12 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
+bool Write(std::FILE* stream, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
 bool WriteAll(std::FILE* stream, const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-           std::fflush(stream) == 0;
+    return Write(stream, text) && std::fflush(stream) == 0;
 }
 
 std::optional<Window> WindowOf(const ReportOptions& options, const TimeZone& zone,
@@ -79,11 +85,100 @@ std::string FormattedText(const ReportData& report, OutputFormat format) {
     return TableText(report);
 }
 
-// What the sessions add up to, as they come from the builder.
-struct Gathered {
+// What the sessions add up to, as they come from the builder: those of the users asked for go
+// to the table, and are kept where the report lists them.
+class Gathered final : public SessionSink {
+public:
+    Gathered(UsageTable& table, const ReportOptions& options, const ReportNames& reportNames)
+        : usage(table),
+          users(options.users),
+          anyUser(options.users.empty()),
+          keepSessions(options.listSessions || options.htmlFile),
+          listUnused(options.listUnused),
+          names(reportNames) {}
+
+    void Begun(SessionId id, const Session& begun) override {
+        if (Passes(begun)) {
+            usage.Begun(id, begun);
+        }
+    }
+    void Ended(SessionId id, const std::optional<Session>& session) override {
+        if (session && !Passes(*session)) {
+            return;
+        }
+        usage.Ended(id, session);
+        if (session && listUnused) {
+            used.emplace(session->computer, session->program);
+        }
+        if (session && keepSessions) {
+            sessions.push_back(*session);
+        }
+    }
+    // Its owner is that of its begun form, which the table checks.
+    void Foreseen(SessionId id, const std::optional<Session>& session) override {
+        usage.Foreseen(id, session);
+    }
+    void Settled(Seconds before) override { usage.Settled(before); }
+
     std::vector<Session> sessions;
     std::set<std::pair<NameId, NameId>> used;  // computer and program
+
+private:
+    bool Passes(const Session& session) const {
+        return anyUser || (session.user != kNoName && users.Passes(names.users.Name(session.user)));
+    }
+
+    UsageTable& usage;
+    const NameFilter users;
+    const bool anyUser;
+    const bool keepSessions;
+    const bool listUnused;
+    const ReportNames& names;
 };
+
+// Rows are written as the table hands them over in JSON and CSV, kept aside on disk for the
+// table of a terminal, and held for a page or for a table of sessions or unused programs, which
+// show them otherwise or not at all.
+bool WriteFigures(UsageTable& usage, ReportData& report, const ReportOptions& options,
+                  std::string& error) {
+    const OutputFormat format = options.format;
+    const bool held = options.htmlFile || ReportTable(report) != CellTable::Figures;
+    const bool apart = !held && format != OutputFormat::Table;
+    std::optional<FiguresTable> table;
+    if (!held && format == OutputFormat::Table) {
+        table.emplace(report);
+    }
+    bool written = !apart || Write(stdout, RowsLead(report, format));
+    bool first = true;
+    const auto row = [&](const UsageRow& finished) {
+        if (table) {
+            table->Add(finished);
+        } else if (apart) {
+            written = written && Write(stdout, RowText(report, format, finished, first));
+            first = false;
+        } else {
+            report.rows.push_back(finished);
+        }
+    };
+    if (!usage.Finish(report.names, row, error)) {
+        error = "cannot work the figures out: " + error;
+        return false;
+    }
+    report.total = usage.Total();
+    if (options.htmlFile && !WriteReplacing(*options.htmlFile, HtmlPage(report))) {
+        error = "cannot write " + text::EscapedText(*options.htmlFile);
+        return false;
+    }
+    if (table) {
+        return table->Write(stdout, error);
+    }
+    written = written && WriteAll(stdout, apart ? RowsTail(report, format, !first)
+                                                : FormattedText(report, format));
+    if (!written) {
+        error = "cannot write the report";
+    }
+    return written;
+}
 
 }  // namespace
 
@@ -117,23 +212,9 @@ int ReportRun(std::span<const std::string> arguments) {
 
     ReportNames names;
     EntryFilter filter(NameFilter(options->computers), NameFilter(options->programs), names);
-    const NameFilter userFilter(options->users);
     UsageTable usage(options->groupBy, zone);
-    const bool keepSessions = options->listSessions || options->htmlFile;
-    Gathered gathered;
-    SessionBuilder builder(*window, names.programs, [&](const Session& session) {
-        if (!options->users.empty() &&
-            (session.user == kNoName || !userFilter.Passes(names.users.Name(session.user)))) {
-            return;
-        }
-        usage.Add(session);
-        if (options->listUnused) {
-            gathered.used.emplace(session.computer, session.program);
-        }
-        if (keepSessions) {
-            gathered.sessions.push_back(session);
-        }
-    });
+    Gathered gathered(usage, *options, names);
+    SessionBuilder builder(*window, names.programs, gathered);
     ReadCounts counts;
     {
         Progress progress(StandardErrorIsTerminal());
@@ -170,8 +251,8 @@ int ReportRun(std::span<const std::string> arguments) {
                       zone,
                       *window,
                       options->since.has_value(),
-                      usage.Rows(names),
-                      usage.Total(),
+                      {},
+                      {},
                       options->listSessions,
                       std::move(gathered.sessions),
                       options->listUnused,
@@ -182,11 +263,8 @@ int ReportRun(std::span<const std::string> arguments) {
                       std::move(counts),
                       builder.Duplicates(),
                       SessionsCommand(arguments)};
-    if (options->htmlFile && !WriteReplacing(*options->htmlFile, HtmlPage(report))) {
-        return Fail("cannot write " + text::EscapedText(*options->htmlFile), EXIT_FAILURE);
-    }
-    if (!WriteAll(stdout, FormattedText(report, options->format))) {
-        return Fail("cannot write the report", EXIT_FAILURE);
+    if (!WriteFigures(usage, report, *options, error)) {
+        return Fail(error, EXIT_FAILURE);
     }
     if (options->format != OutputFormat::Table) {
         WriteAll(stderr, SkippedText(report));

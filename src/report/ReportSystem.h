@@ -7,6 +7,7 @@
 
 #include "report/EntryReader.h"
 #include "report/ReportOptions.h"
+#include "report/TemporaryFile.h"
 #include "report/TimeZone.h"
 
 // What the report asks of the system it runs on: the store it reads, the local zone, its

@@ -16,6 +16,9 @@ enum class SessionEnd {
     Open,       // a monitor still watches it: it counts up to the window's end
 };
 
+// Which of the builder's sessions a report is told of.
+using SessionId = std::uint64_t;
+
 // One instance of a program (a process: computer, boot, pid and its own start) from its first
 // sighting to its end, as far as it lies in the window.
 struct Session {
@@ -28,6 +31,7 @@ struct Session {
     SessionEnd ending = SessionEnd::Stop;
 
     bool IsOpen() const { return ending == SessionEnd::Open; }
+    bool operator==(const Session&) const = default;
 };
 
 // The span of time a report covers: sessions are cut to it. Now is when the report runs: an

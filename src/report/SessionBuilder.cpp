@@ -15,6 +15,9 @@ namespace {
 constexpr Seconds kCopyHorizon = 3600;
 // How late a checkpoint may reach the store, beyond its period and one refresh.
 constexpr Seconds kDeliverySlack = 60;
+// How far behind the latest entry read another entry may still tell of a moment, beyond the
+// slowest refresh: a stalled journal's entries, read minutes late, and another monitor's stop.
+constexpr Seconds kReadingLag = 3600;
 
 std::uint64_t Mix(std::uint64_t value) {
     value ^= value >> 33;
@@ -56,8 +59,8 @@ std::size_t SessionBuilder::LegacyHash::operator()(const std::pair<NameId, Id128
     return static_cast<std::size_t>(Mix(Fold(key.second) ^ key.first));
 }
 
-SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, Sink sessions)
-    : window(covered), programs(programNames), sink(std::move(sessions)) {}
+SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, SessionSink& sessions)
+    : window(covered), programs(programNames), sink(sessions) {}
 
 SessionBuilder::MonitorIndex SessionBuilder::MonitorOf(const Entry& entry) {
     const auto next = static_cast<MonitorIndex>(monitors.size());
@@ -110,6 +113,10 @@ void SessionBuilder::Add(const Entry& entry) {
     if (instances.size() >= pruneAt) {
         ForgetOldStops(entry.time);
     }
+    latest = std::max(latest.value_or(entry.time), entry.time);
+    if (--settleIn == 0) {
+        Settle();
+    }
 }
 
 void SessionBuilder::NoteBoot(const Entry& entry) {
@@ -151,13 +158,19 @@ void SessionBuilder::Start(MonitorIndex monitor, const Key& key, const Entry& en
             return;
         }
     }
-    Instance& instance = instances[key];
-    instance = Instance{};
-    instance.program = entry.program;
+    Instance& instance = Create(key, entry);
     instance.start = entry.time;
     instance.lastSeen = entry.time;
     instance.startOrigin = entry.origin;
     Join(instance, monitor, entry);
+}
+
+SessionBuilder::Instance& SessionBuilder::Create(const Key& key, const Entry& entry) {
+    Instance& instance = instances[key];
+    instance = Instance{};
+    instance.id = nextId++;
+    instance.program = entry.program;
+    return instance;
 }
 
 void SessionBuilder::Join(Instance& instance, MonitorIndex monitor, const Entry& entry) {
@@ -189,9 +202,7 @@ Seconds SessionBuilder::LastSighting(Instance& instance, MonitorIndex monitor, c
 SessionBuilder::Instance& SessionBuilder::Unseen(MonitorIndex monitor, const Key& key,
                                                  const Entry& entry) {
     // Its start lies before the oldest entry read, or was lost: the run time tells it.
-    Instance& instance = instances[key];
-    instance = Instance{};
-    instance.program = entry.program;
+    Instance& instance = Create(key, entry);
     instance.user = entry.user;
     instance.start = entry.time - static_cast<Seconds>(entry.runSeconds);
     instance.lastSeen = instance.start;
@@ -255,6 +266,7 @@ void SessionBuilder::Watch(MonitorIndex index, const Entry& entry) {
     Monitor& monitor = monitors[index];
     monitor.watchedSince = std::min(monitor.watchedSince.value_or(entry.time), entry.time);
     monitor.intervalMs = entry.intervalMs;
+    slowestRefresh = std::max(slowestRefresh, static_cast<Seconds>(entry.intervalMs / 1000));
     monitor.watched = entry.watched;
     monitor.watchedKeys.clear();
     for (const NameId name : entry.watched) {
@@ -264,19 +276,90 @@ void SessionBuilder::Watch(MonitorIndex index, const Entry& entry) {
 
 void SessionBuilder::Emit(const Key& key, const Instance& instance, Seconds end,
                           SessionEnd ending) {
-    if (ending == SessionEnd::Open) {
-        end = std::max(instance.start, std::min(window.until, window.now));
-    }
-    if (end < window.since) {
+    const auto session = SessionOf(key, instance, end, ending);
+    if (!session && InWindow(instance)) {
         Seconds& last = lastUses[{key.computer, instance.program}];
-        last = std::max(last, end);
-        return;
+        last = std::max(last, EndOf(instance, end, ending));
     }
-    if (instance.start >= window.until && instance.start > window.since) {
-        return;
+    if (session || instance.begun) {
+        sink.Ended(instance.id, session);
     }
-    sink({key.computer, instance.program, instance.user, key.pid,
-          std::max(instance.start, window.since), std::min(end, window.until), ending});
+}
+
+// The session the report counts, cut to the window; none where it ended before the window or
+// begins after it.
+std::optional<Session> SessionBuilder::SessionOf(const Key& key, const Instance& instance,
+                                                 Seconds end, SessionEnd ending) const {
+    end = EndOf(instance, end, ending);
+    if (end < window.since || !InWindow(instance)) {
+        return std::nullopt;
+    }
+    return Session{key.computer,
+                   instance.program,
+                   instance.user,
+                   key.pid,
+                   std::max(instance.start, window.since),
+                   std::min(end, window.until),
+                   ending};
+}
+
+// An open session counts up to the window's end or now.
+Seconds SessionBuilder::EndOf(const Instance& instance, Seconds end, SessionEnd ending) const {
+    return ending == SessionEnd::Open ? std::max(instance.start, std::min(window.until, window.now))
+                                      : end;
+}
+
+bool SessionBuilder::InWindow(const Instance& instance) const {
+    return instance.start < window.until || instance.start <= window.since;
+}
+
+// The end the instance would have if nothing more were read, before the window's cut: later
+// entries only move it on, but for those further out of order than the reading lag.
+Seconds SessionBuilder::EndSoFar(const Key& key, const Instance& instance) const {
+    if (instance.stoppedAt) {
+        return *instance.stoppedAt;
+    }
+    Seconds end = instance.lastSeen;
+    for (const Watcher& watcher : instance.watchers) {
+        end = std::max(end, monitors[watcher.monitor].last);
+    }
+    const auto gone = GoneBy(key, instance);
+    return gone ? std::min(end, *gone) : end;
+}
+
+// Begins the sessions the sweep may pass the start of, and tells how far it may go. Runs
+// again once as many entries as there are instances are read, so its cost per entry stays flat.
+void SessionBuilder::Settle() {
+    settleIn = std::max<std::size_t>(256, instances.size());
+    const Seconds lagging = std::min(window.until, *latest - kReadingLag - slowestRefresh);
+    // An end the reading has left behind, where no monitor watches any more: later entries
+    // cannot move it (but those far out of order), and the sweep need not wait for it.
+    const auto settledEnd = [&](const Key& key, const Instance& instance) {
+        return Foreseeable(instance) && EndSoFar(key, instance) < lagging;
+    };
+    Seconds before = lagging;
+    for (const auto& [key, instance] : instances) {
+        if (!instance.stopped && !settledEnd(key, instance)) {
+            before = std::min(before, EndSoFar(key, instance));
+        }
+    }
+    for (auto& [key, instance] : instances) {
+        const Seconds start = std::max(instance.start, window.since);
+        if (instance.stopped || start >= before || !InWindow(instance)) {
+            continue;
+        }
+        if (!instance.begun) {
+            instance.begun = true;
+            sink.Begun(instance.id, Session{key.computer, instance.program, instance.user, key.pid,
+                                            start, start, SessionEnd::Open});
+        }
+        if (!instance.foreseen && settledEnd(key, instance)) {
+            instance.foreseen = true;
+            const auto [end, ending] = Undecided(key, instance);
+            sink.Foreseen(instance.id, SessionOf(key, instance, end, ending));
+        }
+    }
+    sink.Settled(before);
 }
 
 void SessionBuilder::ForgetOldStops(Seconds now) {
@@ -333,6 +416,13 @@ void SessionBuilder::Decide(const Key& key, Instance& instance) {
         Close(key, instance);
         return;
     }
+    const auto [end, ending] = Undecided(key, instance);
+    Emit(key, instance, end, ending);
+}
+
+// The end Decide gives an instance that no monitor stopped, were nothing more read.
+std::pair<Seconds, SessionEnd> SessionBuilder::Undecided(const Key& key,
+                                                         const Instance& instance) const {
     Seconds end = instance.lastSeen;
     SessionEnd ending = SessionEnd::Unwatched;
     bool watched = false;
@@ -346,10 +436,21 @@ void SessionBuilder::Decide(const Key& key, Instance& instance) {
     }
     const auto gone = GoneBy(key, instance);
     if (gone && *gone < end) {
-        Emit(key, instance, *gone, SessionEnd::Unknown);
-    } else {
-        Emit(key, instance, end, watched && !gone ? SessionEnd::Open : ending);
+        return {*gone, SessionEnd::Unknown};
     }
+    return {end, watched && !gone ? SessionEnd::Open : ending};
+}
+
+// Whether its end is known before all is read: none of its monitors watches it any more (each
+// said so, ended, or its computer booted again), so only entries further out of order than the
+// reading lag could move it.
+bool SessionBuilder::Foreseeable(const Instance& instance) const {
+    return !instance.stoppedAt && std::all_of(instance.watchers.begin(), instance.watchers.end(),
+                                              [&](const Watcher& watcher) {
+                                                  const Monitor& monitor =
+                                                      monitors[watcher.monitor];
+                                                  return monitor.ended || BootedAgain(monitor);
+                                              });
 }
 
 std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& instance) const {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +28,24 @@ struct LastUse {
     Seconds end = 0;
 };
 
+// Where the builder hands its sessions over, as it reads. Each session is Ended once, when its
+// end is decided. Before that, one whose end is still to come is Begun once nothing can move its
+// start any more, and Foreseen where its end is known before it is decided (no monitor watches
+// it any more, though one may yet see it again). Settled says that no session will begin or end
+// before a moment any more, but as foreseen: the entries read so far leave no other undecided
+// session ending earlier, and later entries are taken to come within an hour (and a refresh) of
+// the latest read. Entries further out of order may break that promise; the sink finds it out
+// by a session that begins or ends behind it, or that ends otherwise than foreseen.
+class SessionSink {
+public:
+    virtual ~SessionSink() = default;
+    virtual void Begun(SessionId id, const Session& begun) = 0;
+    // Nullopt where a begun session turned out, or is foreseen, to be none of the window's.
+    virtual void Foreseen(SessionId id, const std::optional<Session>& session) = 0;
+    virtual void Ended(SessionId id, const std::optional<Session>& session) = 0;
+    virtual void Settled(Seconds before) = 0;
+};
+
 // Makes sessions of the monitors' entries. An instance is a process: computer, boot, pid and
 // the process's own start; every monitor that sees it adds to one session, and a monitor
 // started again while it runs continues it. A stop ends the session at once; every other end
@@ -39,9 +56,7 @@ struct LastUse {
 // monitor's stop may still come.
 class SessionBuilder {
 public:
-    using Sink = std::function<void(const Session&)>;
-
-    SessionBuilder(Window covered, const NameTable& programNames, Sink sessions);
+    SessionBuilder(Window covered, const NameTable& programNames, SessionSink& sessions);
 
     void Add(const Entry& entry);
     // Ends or opens every session not stopped, and hands it over.
@@ -86,6 +101,9 @@ private:
         Seconds since;  // its first sighting
     };
     struct Instance {
+        SessionId id = 0;
+        bool begun = false;     // told to the sink before its end
+        bool foreseen = false;  // its end too
         NameId program = 0;
         NameId user = kNoName;
         Seconds start = 0;
@@ -114,7 +132,16 @@ private:
     Instance& Unseen(MonitorIndex monitor, const Key& key, const Entry& entry);
     static Watcher* WatcherOf(Instance& instance, MonitorIndex monitor);
     static Seconds LastSighting(Instance& instance, MonitorIndex monitor, const Entry& entry);
+    Instance& Create(const Key& key, const Entry& entry);
     void Emit(const Key& key, const Instance& instance, Seconds end, SessionEnd ending);
+    std::optional<Session> SessionOf(const Key& key, const Instance& instance, Seconds end,
+                                     SessionEnd ending) const;
+    Seconds EndOf(const Instance& instance, Seconds end, SessionEnd ending) const;
+    std::pair<Seconds, SessionEnd> Undecided(const Key& key, const Instance& instance) const;
+    bool Foreseeable(const Instance& instance) const;
+    bool InWindow(const Instance& instance) const;
+    Seconds EndSoFar(const Key& key, const Instance& instance) const;
+    void Settle();
     void ForgetOldStops(Seconds now);
     bool BootedAgain(const Monitor& monitor) const;
     bool StillWatches(const Monitor& monitor) const;
@@ -127,8 +154,12 @@ private:
 
     Window window;
     const NameTable& programs;
-    Sink sink;
+    SessionSink& sink;
     std::unordered_map<Key, Instance, KeyHash> instances;
+    SessionId nextId = 0;
+    std::optional<Seconds> latest;  // the latest entry's time
+    Seconds slowestRefresh = 0;
+    std::size_t settleIn = 1;  // entries
     std::vector<Monitor> monitors;
     std::unordered_map<Id128, MonitorIndex, Id128Hash> monitorIds;
     // Legacy entries: one monitor per computer and boot.

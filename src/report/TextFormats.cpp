@@ -180,36 +180,60 @@ std::string SkippedText(const ReportData& report) {
     return text;
 }
 
+CellRow TableCells(CellRow row) {
+    for (std::string& cell : row) {
+        cell = CutToWidth(cell);
+    }
+    return row;
+}
+
+void WidenColumns(std::vector<std::size_t>& widths, const CellRow& cells) {
+    widths.resize(std::max(widths.size(), cells.size()), 0);
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        widths[column] = std::max(widths[column], Width(cells[column]));
+    }
+}
+
+std::string TableLine(const ReportData& report, CellTable table, const CellRow& cells,
+                      const std::vector<std::size_t>& widths) {
+    std::string line;
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        const std::string padding(widths[column] - Width(cells[column]), ' ');
+        line += column == 0 ? "" : "  ";
+        line += IsNumberColumn(report, table, column) ? padding + cells[column]
+                                                      : cells[column] + padding;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line + '\n';
+}
+
 std::string TableText(const ReportData& report) {
     const CellTable table = ReportTable(report);
     std::vector<CellRow> rows = ReportCells(report, table, CellStyle::People);
+    std::vector<std::size_t> widths;
     for (CellRow& row : rows) {
-        for (std::string& cell : row) {
-            cell = CutToWidth(cell);
-        }
-    }
-    std::vector<std::size_t> widths(rows.front().size(), 0);
-    for (const CellRow& row : rows) {
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            widths[column] = std::max(widths[column], Width(row[column]));
-        }
+        row = TableCells(std::move(row));
+        WidenColumns(widths, row);
     }
     std::string text;
     for (const CellRow& row : rows) {
-        std::string line;
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            const std::string padding(widths[column] - Width(row[column]), ' ');
-            line += column == 0 ? "" : "  ";
-            line += IsNumberColumn(report, table, column) ? padding + row[column]
-                                                          : row[column] + padding;
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        text += line + '\n';
+        text += TableLine(report, table, row, widths);
     }
     return text + SkippedText(report);
 }
 
-std::string JsonText(const ReportData& report) {
+namespace {
+
+std::string CsvLine(const CellRow& row) {
+    std::string text;
+    for (std::size_t column = 0; column < row.size(); ++column) {
+        text += column == 0 ? "" : ",";
+        text += CsvCell(row[column]);
+    }
+    return text + "\r\n";
+}
+
+std::string JsonLead(const ReportData& report) {
     std::string text = "{\n  \"since\": ";
     text += JsonTime(report.sinceGiven ? std::optional(report.window.since) : std::nullopt);
     text += ",\n  \"until\": " + JsonTime(report.window.until);
@@ -219,9 +243,11 @@ std::string JsonText(const ReportData& report) {
     for (std::size_t i = 0; i < report.groupBy.size(); ++i) {
         text += (i == 0 ? "\"" : ", \"") + GroupFieldName(report.groupBy[i]) + "\"";
     }
-    text += "],\n  \"groups\": " +
-            JsonArray(report.rows, [&](const UsageRow& row) { return JsonGroup(report, row); });
-    text += ",\n  \"total\": {" + JsonFigures(report.total) + "}";
+    return text + "],\n  \"groups\": ";
+}
+
+std::string JsonTail(const ReportData& report) {
+    std::string text = ",\n  \"total\": {" + JsonFigures(report.total) + "}";
     if (report.listSessions) {
         text += ",\n  \"sessions\": " + JsonArray(report.sessions, [&](const Session& session) {
                     return JsonSession(report, session);
@@ -251,16 +277,40 @@ std::string JsonText(const ReportData& report) {
     return text + "\n}\n";
 }
 
+}  // namespace
+
+std::string JsonText(const ReportData& report) {
+    return JsonLead(report) +
+           JsonArray(report.rows, [&](const UsageRow& row) { return JsonGroup(report, row); }) +
+           JsonTail(report);
+}
+
 std::string CsvText(const ReportData& report) {
     std::string text;
     for (const CellRow& row : ReportCells(report, ReportTable(report), CellStyle::Programs)) {
-        for (std::size_t column = 0; column < row.size(); ++column) {
-            text += column == 0 ? "" : ",";
-            text += CsvCell(row[column]);
-        }
-        text += "\r\n";
+        text += CsvLine(row);
     }
     return text;
+}
+
+std::string RowsLead(const ReportData& report, OutputFormat format) {
+    return format == OutputFormat::Json ? JsonLead(report) + "["
+                                        : CsvLine(FiguresHeading(report, CellStyle::Programs));
+}
+
+std::string RowText(const ReportData& report, OutputFormat format, const UsageRow& row,
+                    bool first) {
+    if (format == OutputFormat::Json) {
+        return (first ? "\n    " : ",\n    ") + JsonGroup(report, row);
+    }
+    return CsvLine(FiguresCells(report, &row, row.figures, CellStyle::Programs));
+}
+
+std::string RowsTail(const ReportData& report, OutputFormat format, bool anyRow) {
+    if (format == OutputFormat::Json) {
+        return (anyRow ? "\n  ]" : "]") + JsonTail(report);
+    }
+    return CsvLine(FiguresCells(report, nullptr, report.total, CellStyle::Programs));
 }
 
 }  // namespace tarnweld::report

@@ -1,56 +1,271 @@
 #include "report/UsageTable.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace tarnweld::report {
 
+bool UsageTable::Moment::operator>(const Moment& other) const {
+    const auto rank = [](const Moment& moment) {
+        return std::pair(moment.at, moment.step == Step::End);
+    };
+    return rank(*this) > rank(other);
+}
+
 UsageTable::UsageTable(std::vector<GroupField> fields, TimeZone daysIn)
     : groupBy(std::move(fields)),
       zone(daysIn),
-      total(std::find(groupBy.begin(), groupBy.end(), GroupField::User) != groupBy.end()) {}
+      total(Has(GroupField::User)),
+      settled(std::numeric_limits<Seconds>::min()) {}
 
 bool UsageTable::Has(GroupField field) const {
     return std::find(groupBy.begin(), groupBy.end(), field) != groupBy.end();
 }
 
-void UsageTable::Add(const Session& session) {
-    total.Add(session.start, session.end, session.IsOpen(), session.computer, session.user);
-    const bool byDay = Has(GroupField::Day);
-    if (!byDay && !Has(GroupField::Month)) {
-        AddPart(session, session.start, session.end, session.IsOpen());
+// The next midnight (or month) after at; at itself where the C library cannot work it out (a
+// time far out of its range), and then the part holds the rest.
+Seconds UsageTable::NextTurn(Seconds at) const {
+    const Seconds next = Has(GroupField::Day) ? zone.NextDayStart(at) : zone.NextMonthStart(at);
+    return std::max(next, at);
+}
+
+FiguresAccumulator& UsageTable::GroupOf(const Session& session, Seconds partStart) {
+    const Key key{Has(GroupField::Day) ? zone.DayStart(partStart) : 0,
+                  Has(GroupField::Month) ? zone.MonthStart(partStart) : 0,
+                  Has(GroupField::Computer) ? session.computer : 0,
+                  Has(GroupField::Program) ? session.program : 0,
+                  Has(GroupField::User) ? session.user : 0};
+    return groups.try_emplace(key, Has(GroupField::User)).first->second;
+}
+
+UsageTable::Slot UsageTable::Track(const Session& session, bool ended) {
+    Slot slot = static_cast<Slot>(slots.size());
+    if (freeSlots.empty()) {
+        slots.emplace_back();
+    } else {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    }
+    slots[slot] = {session, ended, session.start, false, false, nullptr};
+    return slot;
+}
+
+void UsageTable::Begun(SessionId id, const Session& session) {
+    if (behind) {
         return;
     }
-    Seconds start = session.start;
-    for (;;) {
-        const Seconds next = byDay ? zone.NextDayStart(start) : zone.NextMonthStart(start);
-        // A local day the C library cannot work out (a time far out of its range) holds the rest.
-        if (session.end <= next || next <= start) {
-            AddPart(session, start, session.end, session.IsOpen());
+    if (session.start < settled) {
+        GiveUp();
+        return;
+    }
+    const Slot slot = Track(session, false);
+    begun.emplace(id, Pending{slot, false, std::nullopt});
+    moments.push({session.start, slot, Step::Begin});
+}
+
+void UsageTable::Foreseen(SessionId id, const std::optional<Session>& session) {
+    const auto found = behind ? begun.end() : begun.find(id);
+    if (found == begun.end()) {
+        return;
+    }
+    Pending& pending = found->second;
+    pending.foreseen = true;
+    pending.session = session;
+    if (!Ends(pending.slot, session)) {
+        GiveUp();
+    }
+}
+
+// A begun session's end, where it may still be swept: its start, owner and place as begun.
+bool UsageTable::Ends(Slot slot, const std::optional<Session>& session) {
+    Running& running = slots[slot];
+    const Session& said = running.session;
+    if (!session || session->end < settled || session->start != said.start ||
+        session->computer != said.computer || session->program != said.program ||
+        session->user != said.user) {
+        return false;
+    }
+    running.session = *session;
+    running.ended = true;
+    moments.push({session->end, slot, Step::End});
+    return true;
+}
+
+void UsageTable::Ended(SessionId id, const std::optional<Session>& session) {
+    if (session) {
+        spool.Write(*session);
+    }
+    if (behind) {
+        return;
+    }
+    const auto found = begun.find(id);
+    if (found == begun.end()) {
+        if (!session) {
             return;
         }
-        AddPart(session, start, next, false);
-        start = next;
+        if (session->start < settled) {
+            GiveUp();
+            return;
+        }
+        waiting.push(*session);
+        return;
+    }
+    const Pending pending = found->second;
+    begun.erase(found);
+    // Its start, owner or place may only change while the sweep has not passed its start, and
+    // a foreseen end not at all.
+    if (pending.foreseen ? pending.session != session : !Ends(pending.slot, session)) {
+        GiveUp();
     }
 }
 
-void UsageTable::AddPart(const Session& session, Seconds start, Seconds end, bool open) {
-    const Key key{Has(GroupField::Computer) ? session.computer : 0,
-                  Has(GroupField::Program) ? session.program : 0,
-                  Has(GroupField::User) ? session.user : 0,
-                  Has(GroupField::Day) ? zone.DayStart(start) : 0,
-                  Has(GroupField::Month) ? zone.MonthStart(start) : 0};
-    groups.try_emplace(key, Has(GroupField::User))
-        .first->second.Add(start, end, open, session.computer, session.user);
+void UsageTable::Settled(Seconds before) {
+    if (behind || before <= settled) {
+        return;
+    }
+    settled = before;
+    Sweep(before, nullptr, nullptr);
 }
 
-std::vector<UsageRow> UsageTable::Rows(const ReportNames& names) {
-    std::vector<UsageRow> rows;
-    rows.reserve(groups.size());
-    for (auto& [key, accumulator] : groups) {
-        const auto& [computer, program, user, day, month] = key;
-        rows.push_back({computer, program, user, day, month, accumulator.Result()});
+// Every moment before the one given, in time order: sessions that wait begin as moments do.
+// Rows, where given, are handed over as the sweep passes their day.
+void UsageTable::Sweep(Seconds before, const ReportNames* names, const RowSink* rows) {
+    for (;;) {
+        const bool moment = !moments.empty() && moments.top().at < before;
+        const bool start = !waiting.empty() && waiting.top().start < before;
+        if (rows && (moment || start)) {
+            HandOver(
+                std::min(moment ? moments.top().at : before, start ? waiting.top().start : before),
+                *names, *rows);
+        }
+        if (start && (!moment || waiting.top().start <= moments.top().at)) {
+            const Session session = waiting.top();
+            waiting.pop();
+            const Slot slot = Track(session, true);
+            BeginPart(slots[slot], slot, session.start);
+            total.Begin(session.start, session.computer, session.user);
+            moments.push({session.end, slot, Step::End});
+        } else if (moment) {
+            const Moment next = moments.top();
+            moments.pop();
+            Take(next);
+        } else {
+            return;
+        }
     }
+}
+
+void UsageTable::BeginPart(Running& running, Slot slot, Seconds at) {
+    running.partStart = at;
+    running.group = &GroupOf(running.session, at);
+    running.group->Begin(at, running.session.computer, running.session.user);
+    running.turnAhead = Splits() && NextTurn(at) != at;
+    if (running.turnAhead) {
+        moments.push({NextTurn(at), slot, Step::Turn});
+    }
+}
+
+void UsageTable::Take(const Moment& moment) {
+    Running& running = slots[moment.slot];
+    const Session& session = running.session;
+    switch (moment.step) {
+        case Step::Begin:
+            BeginPart(running, moment.slot, moment.at);
+            total.Begin(moment.at, session.computer, session.user);
+            return;
+        case Step::Turn:
+            running.turnAhead = false;
+            if (running.gone) {
+                freeSlots.push_back(moment.slot);
+                return;
+            }
+            // Ending by then: its end closes the part.
+            if (running.ended && session.end <= moment.at) {
+                return;
+            }
+            running.group->Count(running.partStart, moment.at, false);
+            running.group->End(moment.at, session.computer, session.user);
+            BeginPart(running, moment.slot, moment.at);
+            return;
+        case Step::End:
+            running.group->Count(running.partStart, session.end, session.IsOpen());
+            running.group->End(moment.at, session.computer, session.user);
+            total.Count(session.start, session.end, session.IsOpen());
+            total.End(moment.at, session.computer, session.user);
+            running.gone = true;
+            if (!running.turnAhead) {
+                freeSlots.push_back(moment.slot);
+            }
+            return;
+    }
+}
+
+// The order was broken: what was swept is dropped, the sessions are read back at the end.
+void UsageTable::GiveUp() {
+    behind = true;
+    waiting = {};
+    moments = {};
+    slots = {};
+    freeSlots = {};
+    begun = {};
+}
+
+bool UsageTable::Finish(const ReportNames& names, const RowSink& rows, std::string& error) {
+    if (behind && !ReadBack(error)) {
+        return false;
+    }
+    Sweep(std::numeric_limits<Seconds>::max(), &names, &rows);
+    HandOver(std::numeric_limits<Seconds>::max(), names, rows);
+    return true;
+}
+
+// Starts again from every session, all waiting to begin.
+bool UsageTable::ReadBack(std::string& error) {
+    groups.clear();
+    total = FiguresAccumulator(Has(GroupField::User));
+    behind = false;
+    return spool.ReadBack([&](const Session& session) { waiting.push(session); }, error);
+}
+
+// Where the sweep's moments can add to the group no more: past its day or month.
+Seconds UsageTable::GroupEnd(const Key& key) const {
+    const auto& [day, month, computer, program, user] = key;
+    const Seconds start = Has(GroupField::Day) ? day : month;
+    const Seconds end = Has(GroupField::Day) ? zone.NextDayStart(day) : zone.NextMonthStart(month);
+    return end > start ? end : std::numeric_limits<Seconds>::max();
+}
+
+// Hands over the rows the sweep has passed, once nothing before it (moments up to passed, not
+// included) can add to them. Grouped by something else first, every row waits for the end.
+void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSink& rows) {
+    const bool byTimeFirst = !groupBy.empty() && (groupBy.front() == GroupField::Day ||
+                                                  groupBy.front() == GroupField::Month);
+    const bool atEnd = passed == std::numeric_limits<Seconds>::max();
+    while (!groups.empty() &&
+           (atEnd || (byTimeFirst && GroupEnd(groups.begin()->first) < passed))) {
+        // A day's (or month's) groups at once, or all of them at the end.
+        const auto period = [](const auto& group) {
+            return std::pair(std::get<0>(group.first), std::get<1>(group.first));
+        };
+        auto last = groups.begin();
+        while (last != groups.end() && (atEnd || period(*last) == period(*groups.begin()))) {
+            ++last;
+        }
+        std::vector<UsageRow> finished;
+        for (auto group = groups.begin(); group != last; ++group) {
+            const auto& [day, month, computer, program, user] = group->first;
+            finished.push_back({computer, program, user, day, month, group->second.Result()});
+        }
+        groups.erase(groups.begin(), last);
+        SortRows(finished, names);
+        for (const UsageRow& row : finished) {
+            rows(row);
+        }
+    }
+}
+
+void UsageTable::SortRows(std::vector<UsageRow>& rows, const ReportNames& names) const {
     // An unknown owner sorts after every name.
     const auto userBefore = [&](NameId a, NameId b) {
         if (a == kNoName || b == kNoName) {
@@ -91,7 +306,6 @@ std::vector<UsageRow> UsageTable::Rows(const ReportNames& names) {
         return false;
     };
     std::sort(rows.begin(), rows.end(), before);
-    return rows;
 }
 
 }  // namespace tarnweld::report

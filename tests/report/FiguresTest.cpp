@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "report/Entry.h"
@@ -15,10 +17,22 @@ struct Span {
     NameId user;
 };
 
+// The spans swept in time order, each moment's begins before its ends.
 Figures Of(const std::vector<Span>& spans, bool byUser = false) {
     FiguresAccumulator figures(byUser);
-    for (const Span& span : spans) {
-        figures.Add(span.start, span.end, false, span.computer, span.user);
+    std::vector<std::tuple<Seconds, bool, std::size_t>> moments;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        figures.Count(spans[i].start, spans[i].end, false);
+        moments.emplace_back(spans[i].start, false, i);
+        moments.emplace_back(spans[i].end, true, i);
+    }
+    std::sort(moments.begin(), moments.end());
+    for (const auto& [at, isEnd, i] : moments) {
+        if (isEnd) {
+            figures.End(at, spans[i].computer, spans[i].user);
+        } else {
+            figures.Begin(at, spans[i].computer, spans[i].user);
+        }
     }
     return figures.Result();
 }

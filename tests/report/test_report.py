@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import journal_fixture as jf  # noqa: E402
-from journal_fixture import entry  # noqa: E402
+from journal_fixture import Monitor, entry  # noqa: E402
 
 BINARY = None  # set by main() from --binary
 
@@ -472,6 +472,92 @@ class Report(unittest.TestCase):
                 self.assertEqual(result.stdout, "")
                 self.assertIn("tarnweld-report:", result.stderr)
 
+
+class FarOutOfOrder(unittest.TestCase):
+    """Hundreds of entries, so that the report sweeps its figures while it reads; the figures
+    must not depend on how far the entries are out of order."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def answer(self, monitors, *arguments):
+        path = os.path.join(self.folder, "fixture.journal")
+        jf.write_monitors(path, monitors)
+        result = subprocess.run([BINARY, "--file", path, "--json"] + list(arguments),
+                                capture_output=True, check=True)
+        return json.loads(result.stdout)
+
+    @staticmethod
+    def back_to_back(name, computer, program, first, count):
+        """A session a minute, each ending in the second the next starts."""
+        monitor = Monitor(name, computer, "2026-03-01 07:00:00")
+        for i in range(count):
+            at = jf.seconds(first) + 60 * i
+            started = "2026-03-01 07:00:%02d" % (i % 60)
+            monitor.entry(at, "start", Monitor.instance(program, 1000 + i, started) + [
+                ("TARNWELD_IDLE_SECONDS", 0), ("TARNWELD_UID", 1000), ("TARNWELD_USER", "ann")])
+            monitor.stop(at + 60, program, 1000 + i, started, 60)
+        return monitor
+
+    def test_a_session_read_hours_after_its_time(self):
+        # WS2's session from 09:00:00 to 09:00:30, its entries taken in five hours late (an
+        # upload held back, or forged times), in the second one of WS1's ends and one starts.
+        def fleet(late):
+            ws1 = self.back_to_back("s1", "WS1", "editor", "2026-03-01 08:00:00", 240)
+            ws2 = Monitor("s2", "WS2", "2026-03-01 07:00:00")
+            ws2.start("2026-03-01 09:00:00", "editor", 7, "2026-03-01 09:00:00", "bob", 1001,
+                      late=late)
+            ws2.entry("2026-03-01 09:00:30", "stop",
+                      Monitor.instance("editor", 7, "2026-03-01 09:00:00") +
+                      [("TARNWELD_RUN_SECONDS", 30)], late=late)
+            return [ws1, ws2]
+
+        for arguments in ([], ["--by", "day,computer"], ["--by", "user"]):
+            with self.subTest(arguments):
+                late = self.answer(fleet(5 * 3600), *arguments)
+                on_time = self.answer(fleet(0), *arguments)
+                self.assertEqual(late["groups"], on_time["groups"])
+                self.assertEqual(late["total"], on_time["total"])
+                self.assertEqual((late["total"]["peakInstances"], late["total"]["peakReached"]),
+                                 (3, z("03-01 09:00")))
+                self.assertEqual(late["total"]["peakComputers"], 2)
+                self.assertEqual(late["total"]["sessions"], 241)
+
+    def test_a_session_across_midnight_whose_end_is_known_late(self):
+        # WS1's monitor vanishes after its checkpoint at 01:00 while the editors it saw start at
+        # 23:00 and 23:30 run, so their end (01:00) is known only once everything is read; or it
+        # ends at 01:00 and says so, and they may yet be seen again. Meanwhile WS2's entries go
+        # on for hours.
+        for ending in ("unknown end", "watching ended"):
+            with self.subTest(ending):
+                ws1 = Monitor("v1", "WS1", "2026-03-01 07:00:00")
+                ws1.watch("2026-03-01 22:00:00", ["editor"], until="2026-03-02 01:00:00")
+                ws1.start("2026-03-01 23:00:00", "editor", 10, "2026-03-01 22:59:59", "ann", 1000)
+                ws1.start("2026-03-01 23:30:00", "editor", 11, "2026-03-01 23:29:59", "ann", 1000)
+                if ending == "watching ended":
+                    ws1.unwatched("2026-03-02 01:00:00", "editor", 10, "2026-03-01 22:59:59", 7200)
+                    ws1.unwatched("2026-03-02 01:00:00", "editor", 11, "2026-03-01 23:29:59", 5400)
+                    ws1.end("2026-03-02 01:00:00")
+                ws2 = self.back_to_back("v2", "WS2", "filler", "2026-03-01 22:00:00", 400)
+                document = self.answer([ws1, ws2], "--by", "day,program", "--sessions")
+                editor = [g for g in document["groups"] if g["program"] == "editor"]
+                self.assertEqual(
+                    [s["end"] for s in document["sessions"] if s["program"] == "editor"],
+                    [ending] * 2)
+                expected = {
+                    "2026-03-01": (2, 5400, "03-01 23:00", "03-02 00:00", 2, "03-01 23:30"),
+                    "2026-03-02": (2, 7200, "03-02 00:00", "03-02 01:00", 2, "03-02 00:00"),
+                }
+                found = {g["day"]: (g["sessions"], g["runSeconds"], g["firstStart"],
+                                    g["lastStop"], g["peakInstances"], g["peakReached"])
+                         for g in editor}
+                self.assertEqual(found, {day: (n, run, z(first), z(last), peak, z(at))
+                                         for day, (n, run, first, last, peak, at)
+                                         in expected.items()})
+                self.assertEqual([g["inUseSeconds"] for g in editor], [3600, 3600])
 
 def main():
     global BINARY

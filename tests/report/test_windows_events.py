@@ -97,6 +97,16 @@ class WindowsEvents(unittest.TestCase):
                                                     "09:00", (1, "09:00"), (1, "09:00")))
         self.assertEqual(document["duplicateEntries"], 2)
 
+    def test_a_stop_whose_start_is_hours_before_every_other_event(self):
+        # WS3's editor ran from 05:00, its start not exported and its owner unknown: behind
+        # what the report has swept by then, so it works the figures out again from every
+        # session it kept aside (at 10:00 Ann and WS3's unknown owner are two users).
+        events = TWO_COMPUTERS + [stop("2026-03-01 12:00:00", "WS3", "editor.exe", 30, 7 * 3600)]
+        document = self.json_of([self.export(wf.wevtutil(events))])
+        self.assertEqual(document["total"],
+                         figures(3, 36000, 36000, 25200, "05:00", "12:30", 3, "10:30",
+                                 (3, "10:30"), (2, "10:00")))
+
     def test_events_of_monitors_with_five_strings_count_at_the_event_logs_time(self):
         old = [start("2026-03-01 10:00:00", "WS1", "calc.exe", 5, old=True),
                stop("2026-03-01 10:45:00", "WS1", "calc.exe", 5, 2700, old=True)]

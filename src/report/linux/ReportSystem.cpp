@@ -3,6 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -163,6 +166,24 @@ bool StandardErrorIsTerminal() {
 
 std::FILE* BinaryStandardInput() {
     return stdin;
+}
+
+std::FILE* TemporaryFile(std::string& error) {
+    const char* const folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/tarnweld-report-XXXXXX";
+    const int opened = mkstemp(path.data());
+    std::FILE* const file = opened < 0 ? nullptr : fdopen(opened, "w+b");
+    if (file == nullptr) {
+        error = "cannot make a temporary file in " + path.substr(0, path.rfind('/')) + ": " +
+                std::strerror(errno);
+        if (opened >= 0) {
+            close(opened);
+        }
+    }
+    if (opened >= 0) {
+        unlink(path.c_str());
+    }
+    return file;
 }
 
 }  // namespace tarnweld::report

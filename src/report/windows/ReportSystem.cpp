@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/NativePlatform.h"
@@ -49,6 +53,24 @@ bool StandardErrorIsTerminal() {
 std::FILE* BinaryStandardInput() {
     _setmode(_fileno(stdin), _O_BINARY);
     return stdin;
+}
+
+// In the folder TMP names; the C runtime deletes it when it is closed.
+std::FILE* TemporaryFile(std::string& error) {
+    const std::unique_ptr<wchar_t, decltype(&std::free)> name(_wtempnam(L".", L"tarnweld-report-"),
+                                                              &std::free);
+    const int opened =
+        name ? _wopen(name.get(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
+                      _S_IREAD | _S_IWRITE)
+             : -1;
+    std::FILE* const file = opened < 0 ? nullptr : _fdopen(opened, "w+b");
+    if (file == nullptr) {
+        error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+        if (opened >= 0) {
+            _close(opened);
+        }
+    }
+    return file;
 }
 
 }  // namespace tarnweld::report
