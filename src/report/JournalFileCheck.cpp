@@ -93,8 +93,9 @@ class ObjectWalk {
 public:
     ObjectWalk(FileBytes mapped, JournalCheck what) : file(mapped), scope(what) {}
 
-    // Twice: once for each object's kind, size and bytes, marking where objects begin, then for
-    // their references, each of which must lead to one of those beginnings.
+    // Once through the objects for each one's kind, size and bytes, marking where objects
+    // begin and where their references lead; a second time, for a file where one of those leads
+    // to no object's start, to find the first such reference.
     std::optional<std::string> Check(std::uint64_t& entries) {
         const unsigned char* header = file.At(0);
         const auto flags = static_cast<std::uint32_t>(Little(header + kIncompatibleFlagsOffset, 4));
@@ -104,10 +105,23 @@ public:
         tail = Little(header + kTailObjectOffset, 8);
         first = Little(header + kHeaderSizeOffset, 8);
         starts.assign(static_cast<std::size_t>(file.Size() / 8 / 64 + 1), 0);
-        if (auto fault = Walk([&](std::uint64_t offset) { return Object(offset, entries); })) {
+        ahead.assign(starts.size(), 0);
+        if (auto fault = Walk([&](std::uint64_t offset) {
+                auto objectFault = Object(offset, entries);
+                if (!objectFault) {
+                    EachReference(offset, [&](std::uint64_t reference) {
+                        Expect(offset, reference);
+                        return false;
+                    });
+                }
+                return objectFault;
+            })) {
             return fault;
         }
-        return Walk([&](std::uint64_t offset) { return References(offset); });
+        if (!wrongSeen && AheadStart()) {
+            return std::nullopt;
+        }
+        return Walk([&](std::uint64_t offset) { return FirstWrong(offset); });
     }
 
 private:
@@ -160,44 +174,66 @@ private:
         return std::nullopt;
     }
 
-    // The first reference, in the order of the walk, that leads to no object's start.
-    std::optional<std::string> References(std::uint64_t offset) {
+    // Calls take with each reference of an object, by its kind, until take returns true.
+    template <typename Take>
+    bool EachReference(std::uint64_t offset, const Take& take) const {
         const unsigned char* object = file.At(offset);
         const std::uint64_t size = Little(object + 8, 8);
-        std::optional<std::uint64_t> wrong;
         switch (object[0]) {
             case kData:
                 // Its next in the hash chain, next of its field, first entry, entry array.
-                wrong = Items(offset, std::min<std::uint64_t>(size, 56), 24, 8, 8);
-                if (!wrong && compact && size >= 72) {
-                    wrong = Items(offset, 68, 64, 4, 4);
-                }
-                break;
+                return Items(offset, std::min<std::uint64_t>(size, 56), 24, 8, 8, take) ||
+                       (compact && size >= 72 && Items(offset, 68, 64, 4, 4, take));
             case kField:
                 // Its next in the hash chain and its first value.
-                wrong = Items(offset, std::min<std::uint64_t>(size, 40), 24, 8, 8);
-                break;
+                return Items(offset, std::min<std::uint64_t>(size, 40), 24, 8, 8, take);
             case kEntryArray:
                 // Its next array, and its items (those unused are zero).
-                wrong = Items(offset, std::min<std::uint64_t>(size, 24), 16, 8, 8);
-                if (!wrong) {
-                    wrong = Items(offset, size, 24, compact ? 4 : 8, compact ? 4 : 8);
-                }
-                break;
+                return Items(offset, std::min<std::uint64_t>(size, 24), 16, 8, 8, take) ||
+                       Items(offset, size, 24, compact ? 4 : 8, compact ? 4 : 8, take);
             case kEntry:
-                wrong = Items(offset, size, kEntryItems, compact ? 4 : 16, compact ? 4 : 8);
-                break;
+                return Items(offset, size, kEntryItems, compact ? 4 : 16, compact ? 4 : 8, take);
             case kDataHashTable:
                 if (scope == JournalCheck::WithoutValueIndex) {
-                    break;
+                    return false;
                 }
                 [[fallthrough]];
             case kFieldHashTable:
-                wrong = Items(offset, size, kObjectHeaderBytes, 8, 8);  // each chain's ends
-                break;
+                return Items(offset, size, kObjectHeaderBytes, 8, 8, take);  // each chain's ends
             default:
-                break;
+                return false;
         }
+    }
+
+    // A reference met on the first walk: one to an object already walked must lead to its
+    // start now; one further on is marked, to be compared with the starts once all are known.
+    void Expect(std::uint64_t from, std::uint64_t reference) {
+        if (reference <= from) {
+            wrongSeen = wrongSeen || !Starts(reference);
+        } else if (reference % 8 != 0 || reference >= file.Size()) {
+            wrongSeen = true;
+        } else {
+            ahead[reference / 8 / 64] |= std::uint64_t{1} << (reference / 8 % 64);
+        }
+    }
+
+    bool AheadStart() const {
+        for (std::size_t word = 0; word < ahead.size(); ++word) {
+            if ((ahead[word] & ~starts[word]) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::optional<std::string> FirstWrong(std::uint64_t offset) const {
+        std::optional<std::uint64_t> wrong;
+        EachReference(offset, [&](std::uint64_t reference) {
+            if (!Starts(reference)) {
+                wrong = reference;
+            }
+            return wrong.has_value();
+        });
         if (!wrong) {
             return std::nullopt;
         }
@@ -223,17 +259,17 @@ private:
     }
 
     // The object offsets an object refers to: items of a given width from a given start,
-    // each beginning with an offset of the given width; zero refers to nothing. The first
-    // that leads to no object's start.
-    std::optional<std::uint64_t> Items(std::uint64_t offset, std::uint64_t size, std::uint64_t from,
-                                       std::uint64_t width, std::size_t offsetBytes) const {
+    // each beginning with an offset of the given width; zero refers to nothing.
+    template <typename Take>
+    bool Items(std::uint64_t offset, std::uint64_t size, std::uint64_t from, std::uint64_t width,
+               std::size_t offsetBytes, const Take& take) const {
         for (std::uint64_t at = from; at + width <= size; at += width) {
             const std::uint64_t reference = Little(file.At(offset + at), offsetBytes);
-            if (reference != 0 && !Starts(reference)) {
-                return reference;
+            if (reference != 0 && take(reference)) {
+                return true;
             }
         }
-        return std::nullopt;
+        return false;
     }
 
     bool Starts(std::uint64_t offset) const {
@@ -250,6 +286,8 @@ private:
     std::uint64_t tail = 0;
     std::uint64_t lastSeqnum = 0;
     std::vector<std::uint64_t> starts;  // a bit for each 8 bytes, set where an object begins
+    std::vector<std::uint64_t> ahead;   // and where a reference further on leads
+    bool wrongSeen = false;
 };
 
 // The journal's library takes the file.
