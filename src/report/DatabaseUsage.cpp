@@ -1,12 +1,6 @@
 #include "report/DatabaseUsage.h"
 
 namespace tarnweld::report {
-namespace {
-
-// The figures of all sessions together; the groups' come after.
-constexpr PostgresFigures::Group kTotal = 0;
-
-}  // namespace
 
 std::optional<DatabaseUsage> DatabaseUsage::Open(const std::string& target, UsageGroups grouping,
                                                  std::string& error) {
@@ -31,7 +25,7 @@ void DatabaseUsage::Ended(SessionId, const std::optional<Session>& session) {
     if (!session) {
         return;
     }
-    figures.Add(kTotal, session->start, session->end, session->IsOpen(), session->computer,
+    figures.Add(std::nullopt, session->start, session->end, session->IsOpen(), session->computer,
                 session->user);
     Seconds start = session->start;
     while (grouping.Splits()) {
@@ -39,35 +33,43 @@ void DatabaseUsage::Ended(SessionId, const std::optional<Session>& session) {
         if (session->end <= next || next == start) {
             break;
         }
-        Add(grouping.KeyOf(*session, start), *session, start, next, false);
+        figures.Add(grouping.KeyOf(*session, start), start, next, false, session->computer,
+                    session->user);
         start = next;
     }
-    Add(grouping.KeyOf(*session, start), *session, start, session->end, session->IsOpen());
-}
-
-void DatabaseUsage::Add(const UsageGroups::Key& key, const Session& session, Seconds start,
-                        Seconds end, bool open) {
-    const auto group =
-        groups.try_emplace(key, static_cast<PostgresFigures::Group>(groups.size() + 1)).first;
-    figures.Add(group->second, start, end, open, session.computer, session.user);
+    figures.Add(grouping.KeyOf(*session, start), start, session->end, session->IsOpen(),
+                session->computer, session->user);
 }
 
 bool DatabaseUsage::Finish(const ReportNames& names, const RowSink& rows, std::string& error) {
-    const auto worked = figures.Result(groups.size() + 1, error);
-    if (!worked) {
-        return false;
+    // Rows of one period at a time, in the order of the grouping fields.
+    std::vector<UsageRow> period;
+    const auto handOver = [&] {
+        grouping.Sort(period, names);
+        for (const UsageRow& row : period) {
+            rows(row);
+        }
+        period.clear();
+    };
+    const bool byTimeFirst = grouping.TimeFirst();
+    const bool worked = figures.Result(
+        [&](const std::optional<UsageGroups::Key>& group, const Figures& result) {
+            if (!group) {
+                total = result;
+                return;
+            }
+            UsageRow row = UsageGroups::RowOf(*group, result);
+            if (byTimeFirst && !period.empty() &&
+                (period.back().day != row.day || period.back().month != row.month)) {
+                handOver();
+            }
+            period.push_back(std::move(row));
+        },
+        error);
+    if (worked) {
+        handOver();
     }
-    total = (*worked)[kTotal];
-    std::vector<UsageRow> finished;
-    finished.reserve(groups.size());
-    for (const auto& [key, group] : groups) {
-        finished.push_back(UsageGroups::RowOf(key, (*worked)[group]));
-    }
-    grouping.Sort(finished, names);
-    for (const UsageRow& row : finished) {
-        rows(row);
-    }
-    return true;
+    return worked;
 }
 
 }  // namespace tarnweld::report

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,8 +12,9 @@
 namespace tarnweld::report {
 
 // The figures of a report from the database (--from), worked out by PostgreSQL: each session,
-// once decided, goes to it part by part with the number of its group, and one query gives
-// every group's figures. The report keeps the groups' keys, not the sessions.
+// once decided, goes to it part by part with its group, and one query gives every group's
+// figures, a day's (or month's) at a time where the rows come by day or month first. The
+// report keeps neither the sessions nor the groups.
 class DatabaseUsage final : public UsageFigures {
 public:
     // Nullopt and the reason in error when the database cannot take the sessions; a server
@@ -34,12 +33,8 @@ private:
     DatabaseUsage(UsageGroups groupedBy, PostgresFigures made)
         : grouping(std::move(groupedBy)), figures(std::move(made)) {}
 
-    void Add(const UsageGroups::Key& key, const Session& session, Seconds start, Seconds end,
-             bool open);
-
     UsageGroups grouping;
     PostgresFigures figures;
-    std::map<UsageGroups::Key, PostgresFigures::Group> groups;
     Figures total;
 };
 

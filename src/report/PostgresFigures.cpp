@@ -10,12 +10,18 @@ namespace {
 
 constexpr std::size_t kBatch = 50000;
 
+// Each span with its group: the day, month, computer, program and user it is grouped by (zero
+// for a field the report is not grouped by), or all sessions together.
 constexpr std::string_view kTable =
-    "CREATE TEMPORARY TABLE spans (grp integer, start bigint, stop bigint, open boolean, "
-    "computer bigint, user_key bigint, in_use_key bigint)";
+    "CREATE TEMPORARY TABLE spans (whole boolean, day bigint, month bigint, computer_group bigint, "
+    "program bigint, user_group bigint, start bigint, stop bigint, open boolean, computer bigint, "
+    "user_key bigint, in_use_key bigint)";
 
 constexpr std::string_view kCopy =
-    "COPY pg_temp.spans (grp, start, stop, open, computer, user_key, in_use_key) FROM STDIN";
+    "COPY pg_temp.spans (whole, day, month, computer_group, program, user_group, start, stop, "
+    "open, computer, user_key, in_use_key) FROM STDIN";
+
+constexpr int kFetch = 10000;
 
 // What each figure is, as the report's own sweep works it out. Each span has a holder of each
 // kind: its computer, its user (an unknown owner is one user of its computer), and the holder of
@@ -27,10 +33,14 @@ constexpr std::string_view kCopy =
 // first reached at the latest moment that passed every count before it; the islands of time in
 // use add up.
 constexpr std::string_view kFigures = R"SQL(
-WITH held AS (
-    SELECT grp, 1 AS kind, computer AS holder, start, stop FROM pg_temp.spans
-    UNION ALL SELECT grp, 2, user_key, start, stop FROM pg_temp.spans
-    UNION ALL SELECT grp, 3, in_use_key, start, stop FROM pg_temp.spans WHERE $1
+WITH spans AS (
+    SELECT row(whole, day, month, computer_group, program, user_group) AS grp, start, stop, open,
+        computer, user_key, in_use_key
+    FROM pg_temp.spans
+), held AS (
+    SELECT grp, 1 AS kind, computer AS holder, start, stop FROM spans
+    UNION ALL SELECT grp, 2, user_key, start, stop FROM spans
+    UNION ALL SELECT grp, 3, in_use_key, start, stop FROM spans WHERE $1
 ), swept AS (
     SELECT grp, kind, start,
         start > coalesce(max(stop) OVER (w ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING),
@@ -43,8 +53,8 @@ WITH held AS (
     FROM swept s CROSS JOIN LATERAL (VALUES (s.start, 0, 1, s.begins),
         (s.reach, 1, -1, s.next IS NULL OR s.next > s.reach)) AS e (at, side, step, bound)
     WHERE e.bound
-    UNION ALL SELECT grp, 0, start, 0, 1 FROM pg_temp.spans
-    UNION ALL SELECT grp, 0, stop, 1, -1 FROM pg_temp.spans
+    UNION ALL SELECT grp, 0, start, 0, 1 FROM spans
+    UNION ALL SELECT grp, 0, stop, 1, -1 FROM spans
 ), running AS (
     SELECT grp, kind, at, side,
         sum(step) OVER (PARTITION BY grp, kind ORDER BY at, side ROWS UNBOUNDED PRECEDING) AS n
@@ -59,22 +69,32 @@ WITH held AS (
         sum(CASE WHEN side = 1 THEN at ELSE -at END) AS in_use
     FROM reached GROUP BY grp, kind
 ), sums AS (
-    SELECT grp, count(*) AS sessions, count(*) FILTER (WHERE open) AS open,
-        sum(stop - start) AS run_time, max(stop - start) AS longest, min(start) AS first_start,
+    SELECT row(whole, day, month, computer_group, program, user_group) AS grp, whole, day, month,
+        computer_group, program, user_group, count(*) AS sessions,
+        count(*) FILTER (WHERE open) AS open, sum(stop - start) AS run_time,
+        max(stop - start) AS longest, min(start) AS first_start,
         max(stop) FILTER (WHERE NOT open) AS last_stop
-    FROM pg_temp.spans GROUP BY grp
+    FROM pg_temp.spans GROUP BY whole, day, month, computer_group, program, user_group
 )
-SELECT s.grp, s.sessions, s.open, s.run_time, s.longest, s.first_start, s.last_stop,
+SELECT s.whole, s.day, s.month, s.computer_group, s.program, s.user_group,
+    s.sessions, s.open, s.run_time, s.longest, s.first_start, s.last_stop,
     max(k.in_use) FILTER (WHERE k.kind = CASE WHEN $1 THEN 3 ELSE 1 END),
     max(k.peak) FILTER (WHERE k.kind = 0), max(k.reached) FILTER (WHERE k.kind = 0),
     max(k.peak) FILTER (WHERE k.kind = 1), max(k.reached) FILTER (WHERE k.kind = 1),
     max(k.peak) FILTER (WHERE k.kind = 2), max(k.reached) FILTER (WHERE k.kind = 2)
 FROM sums s JOIN kinds k USING (grp)
-GROUP BY s.grp, s.sessions, s.open, s.run_time, s.longest, s.first_start, s.last_stop
+GROUP BY s.whole, s.day, s.month, s.computer_group, s.program, s.user_group, s.sessions, s.open,
+    s.run_time, s.longest, s.first_start, s.last_stop
+ORDER BY s.whole DESC, s.day, s.month
 )SQL";
 
 enum Column : int {
-    kGroup,
+    kWhole,
+    kDay,
+    kMonth,
+    kComputerGroup,
+    kProgramGroup,
+    kUserGroup,
     kSessions,
     kOpen,
     kRunTime,
@@ -138,11 +158,14 @@ std::optional<PostgresFigures> PostgresFigures::Open(PgConnection connection, bo
     return PostgresFigures(std::move(connection), usersApart);
 }
 
-void PostgresFigures::Add(Group group, Seconds start, Seconds end, bool open, NameId computer,
-                          NameId user) {
-    AppendNumber(copy, group);
-    AppendNumber(copy, start);
-    AppendNumber(copy, end);
+void PostgresFigures::Add(const std::optional<UsageGroups::Key>& group, Seconds start, Seconds end,
+                          bool open, NameId computer, NameId user) {
+    const auto [day, month, computerGroup, program, userGroup] = group.value_or(UsageGroups::Key{});
+    copy += group ? "f\t" : "t\t";
+    for (const std::int64_t value : {day, month, std::int64_t{computerGroup}, std::int64_t{program},
+                                     std::int64_t{userGroup}, start, end}) {
+        AppendNumber(copy, value);
+    }
     copy += open ? "t\t" : "f\t";
     AppendNumber(copy, computer);
     AppendNumber(copy, UserKey(computer, user));
@@ -161,26 +184,41 @@ void PostgresFigures::Flush() {
     rows = 0;
 }
 
-std::optional<std::vector<Figures>> PostgresFigures::Result(std::size_t groups,
-                                                            std::string& error) {
+bool PostgresFigures::Result(const GroupSink& groups, std::string& error) {
     Flush();
     if (!failure.empty()) {
         error = failure;
-        return std::nullopt;
+        return false;
     }
-    const PgResult result = database.Query(std::string(kFigures), {byUser ? "t" : "f"});
-    if (!result.Ok()) {
-        error = database.Error();
-        return std::nullopt;
+    std::string query(kFigures);
+    for (std::size_t at; (at = query.find("$1")) != std::string::npos;) {
+        query.replace(at, 2, byUser ? "true" : "false");
     }
-    std::vector<Figures> figures(groups);
-    for (int row = 0; row < result.Rows(); ++row) {
-        const auto group = NumberOf<std::size_t>(result, row, kGroup);
-        if (group < groups) {
-            figures[group] = FiguresOf(result, row);
+    if (!database.Run("BEGIN; DECLARE figures NO SCROLL CURSOR FOR " + query, error)) {
+        return false;
+    }
+    for (;;) {
+        const PgResult fetched =
+            database.Query("FETCH " + std::to_string(kFetch) + " FROM figures", {});
+        if (!fetched.Ok()) {
+            error = database.Error();
+            return false;
+        }
+        for (int row = 0; row < fetched.Rows(); ++row) {
+            std::optional<UsageGroups::Key> group;
+            if (fetched.Text(row, kWhole) == "f") {
+                group = UsageGroups::Key{NumberOf<Seconds>(fetched, row, kDay),
+                                         NumberOf<Seconds>(fetched, row, kMonth),
+                                         NumberOf<NameId>(fetched, row, kComputerGroup),
+                                         NumberOf<NameId>(fetched, row, kProgramGroup),
+                                         NumberOf<NameId>(fetched, row, kUserGroup)};
+            }
+            groups(group, FiguresOf(fetched, row));
+        }
+        if (fetched.Rows() < kFetch) {
+            return database.Run("COMMIT", error);
         }
     }
-    return figures;
 }
 
 }  // namespace tarnweld::report

@@ -2,15 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "report/Figures.h"
 #include "report/NameTable.h"
 #include "report/PgConnection.h"
 #include "report/TimeZone.h"
+#include "report/UsageFigures.h"
 
 namespace tarnweld::report {
 
@@ -20,18 +21,20 @@ namespace tarnweld::report {
 // holds none of the spans.
 class PostgresFigures {
 public:
-    using Group = std::uint32_t;
-
     // Makes the table on a connection of its own; nullopt and libpq's reason in error when it
     // cannot.
     static std::optional<PostgresFigures> Open(PgConnection connection, bool usersApart,
                                                std::string& error);
 
-    // The first failure to hand spans over is said by Result.
-    void Add(Group group, Seconds start, Seconds end, bool open, NameId computer, NameId user);
-    // Each group's figures, by its number (groups without a span: no figures); nullopt and
-    // libpq's reason in error when the query fails.
-    std::optional<std::vector<Figures>> Result(std::size_t groups, std::string& error);
+    // A session or its part in a group, or (nullopt) of all sessions together. The first
+    // failure to hand spans over is said by Result.
+    void Add(const std::optional<UsageGroups::Key>& group, Seconds start, Seconds end, bool open,
+             NameId computer, NameId user);
+    // Each group's figures, all sessions' first, then by day and month, a few thousand at a
+    // time; false and libpq's reason in error when the query fails.
+    using GroupSink =
+        std::function<void(const std::optional<UsageGroups::Key>& group, const Figures& figures)>;
+    bool Result(const GroupSink& groups, std::string& error);
 
 private:
     PostgresFigures(PgConnection connection, bool usersApart)

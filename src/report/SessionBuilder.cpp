@@ -330,7 +330,7 @@ Seconds SessionBuilder::EndSoFar(const Key& key, const Instance& instance) const
 // Begins the sessions the sweep may pass the start of, and tells how far it may go. Runs
 // again once as many entries as there are instances are read, so its cost per entry stays flat.
 void SessionBuilder::Settle() {
-    settleIn = std::max<std::size_t>(256, instances.size());
+    settleIn = std::max<std::size_t>(1024, 4 * instances.size());
     const Seconds lagging = std::min(window.until, *latest - kReadingLag - slowestRefresh);
     // An end the reading has left behind, where no monitor watches any more: later entries
     // cannot move it (but those far out of order), and the sweep need not wait for it.

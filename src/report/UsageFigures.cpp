@@ -9,6 +9,11 @@ bool UsageGroups::Has(GroupField field) const {
     return std::find(groupBy.begin(), groupBy.end(), field) != groupBy.end();
 }
 
+bool UsageGroups::TimeFirst() const {
+    return !groupBy.empty() &&
+           (groupBy.front() == GroupField::Day || groupBy.front() == GroupField::Month);
+}
+
 Seconds UsageGroups::NextTurn(Seconds at) const {
     const Seconds next = Has(GroupField::Day) ? zone.NextDayStart(at) : zone.NextMonthStart(at);
     return std::max(next, at);

@@ -50,6 +50,8 @@ public:
 
     bool Has(GroupField field) const;
     bool Splits() const { return Has(GroupField::Day) || Has(GroupField::Month); }
+    // Grouped by day or month first: the rows of one day (or month) come together.
+    bool TimeFirst() const;
     // The next midnight (or month) after at; at itself where the C library cannot work it out
     // (a time far out of its range), and then the part holds the rest.
     Seconds NextTurn(Seconds at) const;

@@ -215,9 +215,7 @@ bool UsageTable::ReadBack(std::string& error) {
 // Hands over the rows the sweep has passed, once nothing before it (moments up to passed, not
 // included) can add to them. Grouped by something else first, every row waits for the end.
 void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSink& rows) {
-    const auto& fields = grouping.Fields();
-    const bool byTimeFirst = !fields.empty() && (fields.front() == GroupField::Day ||
-                                                 fields.front() == GroupField::Month);
+    const bool byTimeFirst = grouping.TimeFirst();
     const bool atEnd = passed == std::numeric_limits<Seconds>::max();
     while (!groups.empty() &&
            (atEnd || (byTimeFirst && grouping.End(groups.begin()->first) < passed))) {
