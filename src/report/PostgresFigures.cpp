@@ -25,68 +25,76 @@ constexpr int kFetch = 10000;
 
 // What each figure is, as the report's own sweep works it out. Each span has a holder of each
 // kind: its computer, its user (an unknown owner is one user of its computer), and the holder of
-// its time in use (its computer and user where $1 says the report is by user; otherwise the
-// computer's islands serve). A holder's spans that overlap or touch make one island, found in
-// one pass over them in time order: a span begins one where it starts after all before it
-// ended, and ends one where the next starts after all so far ended. The most spans (kind 0) or
+// its time in use (its computer and user where the report is by user; otherwise the computer's
+// islands serve). A holder's spans that overlap or touch make one island, found in one pass
+// over them in time order: a span begins one where it starts after all before it ended, and
+// ends one where the next starts after all so far ended. The most spans (kind 0) or
 // islands running at one moment, begins before ends within a second, is the peak of that kind,
 // first reached at the latest moment that passed every count before it; the islands of time in
 // use add up.
 constexpr std::string_view kFigures = R"SQL(
-WITH spans AS (
-    SELECT row(whole, day, month, computer_group, program, user_group) AS grp, start, stop, open,
-        computer, user_key, in_use_key
-    FROM pg_temp.spans
-), held AS (
-    SELECT grp, 1 AS kind, computer AS holder, start, stop FROM spans
-    UNION ALL SELECT grp, 2, user_key, start, stop FROM spans
-    UNION ALL SELECT grp, 3, in_use_key, start, stop FROM spans WHERE $1
+WITH held AS (
+    SELECT {group}, 1 AS kind, computer AS holder, start, stop FROM pg_temp.spans
+    UNION ALL SELECT {group}, 2, user_key, start, stop FROM pg_temp.spans
+    UNION ALL SELECT {group}, 3, in_use_key, start, stop FROM pg_temp.spans WHERE {by_user}
 ), swept AS (
-    SELECT grp, kind, start,
+    SELECT {group}, kind, start,
         start > coalesce(max(stop) OVER (w ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING),
                          start - 1) AS begins,
         max(stop) OVER (w ROWS UNBOUNDED PRECEDING) AS reach,
         lead(start) OVER w AS next
-    FROM held WINDOW w AS (PARTITION BY grp, kind, holder ORDER BY start, stop)
+    FROM held WINDOW w AS (PARTITION BY {group}, kind, holder ORDER BY start, stop)
 ), edges AS (
-    SELECT s.grp, s.kind, e.at, e.side, e.step
-    FROM swept s CROSS JOIN LATERAL (VALUES (s.start, 0, 1, s.begins),
-        (s.reach, 1, -1, s.next IS NULL OR s.next > s.reach)) AS e (at, side, step, bound)
+    SELECT {group}, kind, e.at, e.side, e.step
+    FROM swept CROSS JOIN LATERAL (VALUES (start, 0, 1, begins),
+        (reach, 1, -1, next IS NULL OR next > reach)) AS e (at, side, step, bound)
     WHERE e.bound
-    UNION ALL SELECT grp, 0, start, 0, 1 FROM spans
-    UNION ALL SELECT grp, 0, stop, 1, -1 FROM spans
+    UNION ALL SELECT {group}, 0, start, 0, 1 FROM pg_temp.spans
+    UNION ALL SELECT {group}, 0, stop, 1, -1 FROM pg_temp.spans
 ), running AS (
-    SELECT grp, kind, at, side,
-        sum(step) OVER (PARTITION BY grp, kind ORDER BY at, side ROWS UNBOUNDED PRECEDING) AS n
+    SELECT {group}, kind, at, side,
+        sum(step) OVER (PARTITION BY {group}, kind ORDER BY at, side
+                        ROWS UNBOUNDED PRECEDING) AS n
     FROM edges
 ), reached AS (
-    SELECT grp, kind, at, side, n,
-        n > coalesce(max(n) OVER (PARTITION BY grp, kind ORDER BY at, side
+    SELECT {group}, kind, at, side, n,
+        n > coalesce(max(n) OVER (PARTITION BY {group}, kind ORDER BY at, side
                                   ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS record
     FROM running
 ), kinds AS (
-    SELECT grp, kind, max(n) AS peak, max(at) FILTER (WHERE record) AS reached,
+    SELECT {group}, kind, max(n) AS peak, max(at) FILTER (WHERE record) AS reached,
         sum(CASE WHEN side = 1 THEN at ELSE -at END) AS in_use
-    FROM reached GROUP BY grp, kind
+    FROM reached GROUP BY {group}, kind
 ), sums AS (
-    SELECT row(whole, day, month, computer_group, program, user_group) AS grp, whole, day, month,
-        computer_group, program, user_group, count(*) AS sessions,
-        count(*) FILTER (WHERE open) AS open, sum(stop - start) AS run_time,
-        max(stop - start) AS longest, min(start) AS first_start,
+    SELECT {group}, count(*) AS sessions, count(*) FILTER (WHERE open) AS open,
+        sum(stop - start) AS run_time, max(stop - start) AS longest, min(start) AS first_start,
         max(stop) FILTER (WHERE NOT open) AS last_stop
-    FROM pg_temp.spans GROUP BY whole, day, month, computer_group, program, user_group
+    FROM pg_temp.spans GROUP BY {group}
 )
-SELECT s.whole, s.day, s.month, s.computer_group, s.program, s.user_group,
-    s.sessions, s.open, s.run_time, s.longest, s.first_start, s.last_stop,
-    max(k.in_use) FILTER (WHERE k.kind = CASE WHEN $1 THEN 3 ELSE 1 END),
+SELECT {group}, s.sessions, s.open, s.run_time, s.longest, s.first_start, s.last_stop,
+    max(k.in_use) FILTER (WHERE k.kind = {in_use_kind}),
     max(k.peak) FILTER (WHERE k.kind = 0), max(k.reached) FILTER (WHERE k.kind = 0),
     max(k.peak) FILTER (WHERE k.kind = 1), max(k.reached) FILTER (WHERE k.kind = 1),
     max(k.peak) FILTER (WHERE k.kind = 2), max(k.reached) FILTER (WHERE k.kind = 2)
-FROM sums s JOIN kinds k USING (grp)
-GROUP BY s.whole, s.day, s.month, s.computer_group, s.program, s.user_group, s.sessions, s.open,
-    s.run_time, s.longest, s.first_start, s.last_stop
-ORDER BY s.whole DESC, s.day, s.month
+FROM sums s JOIN kinds k USING ({group})
+GROUP BY {group}, s.sessions, s.open, s.run_time, s.longest, s.first_start, s.last_stop
+ORDER BY whole DESC, day, month
 )SQL";
+
+// The query with its blanks filled in: the group's columns, and how the time in use is
+// held.
+std::string FiguresQuery(bool byUser) {
+    std::string query(kFigures);
+    const auto fill = [&](std::string_view word, std::string_view with) {
+        for (std::size_t at; (at = query.find(word)) != std::string::npos;) {
+            query.replace(at, word.size(), with);
+        }
+    };
+    fill("{group}", "whole, day, month, computer_group, program, user_group");
+    fill("{by_user}", byUser ? "true" : "false");
+    fill("{in_use_kind}", byUser ? "3" : "1");
+    return query;
+}
 
 enum Column : int {
     kWhole,
@@ -190,11 +198,8 @@ bool PostgresFigures::Result(const GroupSink& groups, std::string& error) {
         error = failure;
         return false;
     }
-    std::string query(kFigures);
-    for (std::size_t at; (at = query.find("$1")) != std::string::npos;) {
-        query.replace(at, 2, byUser ? "true" : "false");
-    }
-    if (!database.Run("BEGIN; DECLARE figures NO SCROLL CURSOR FOR " + query, error)) {
+    if (!database.Run("BEGIN; DECLARE figures NO SCROLL CURSOR FOR " + FiguresQuery(byUser),
+                      error)) {
         return false;
     }
     for (;;) {
