@@ -6,7 +6,9 @@ import hashlib
 import os
 import struct
 import subprocess
+import sys
 import time
+import unittest
 
 REMOTE = "/lib/systemd/systemd-journal-remote"
 # Each computer booted at this moment, so that its monotonic clock is the time since.
@@ -137,3 +139,21 @@ def write_monitors(path, monitors, others=()):
     entries = [e for m in monitors for e in m.entries] + list(others)
     entries.sort(key=lambda e: e[0])
     write_journal(path, [e[1] for e in entries])
+
+
+def main(module, missing=None):
+    """Runs a test script's tests against the report that --binary names (module.BINARY);
+    skipped (status 77) without systemd-journal-remote, or where missing names what else the
+    script needs and cannot find."""
+    args = sys.argv[1:]
+    if "--binary" in args:
+        at = args.index("--binary")
+        module.BINARY = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    if not os.access(REMOTE, os.X_OK):
+        print("SKIP: no %s (Debian package systemd-journal-remote)" % REMOTE)
+        sys.exit(77)
+    if missing:
+        print("SKIP: no %s" % missing)
+        sys.exit(77)
+    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)

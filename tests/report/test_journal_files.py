@@ -225,18 +225,5 @@ class JournalFiles(unittest.TestCase):
         self.assertTrue(compact)
 
 
-def main():
-    global BINARY
-    args = sys.argv[1:]
-    if "--binary" in args:
-        at = args.index("--binary")
-        BINARY = os.path.abspath(args[at + 1])
-        del args[at:at + 2]
-    if not os.access(jf.REMOTE, os.X_OK):
-        print("SKIP: no %s (Debian package systemd-journal-remote)" % jf.REMOTE)
-        sys.exit(77)
-    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    jf.main(sys.modules[__name__])

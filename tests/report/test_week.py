@@ -295,18 +295,5 @@ class SoonAfter(unittest.TestCase):
                          [(500, z("03-05 08:00:02"), z("03-05 11:45:00"), "unknown end")])
 
 
-def main():
-    global BINARY
-    args = sys.argv[1:]
-    if "--binary" in args:
-        at = args.index("--binary")
-        BINARY = os.path.abspath(args[at + 1])
-        del args[at:at + 2]
-    if not os.access(jf.REMOTE, os.X_OK) or not shutil.which("faketime"):
-        print("SKIP: no %s (Debian package systemd-journal-remote) or no faketime" % jf.REMOTE)
-        sys.exit(77)
-    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    jf.main(sys.modules[__name__], None if shutil.which("faketime") else "faketime")
