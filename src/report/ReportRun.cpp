@@ -148,12 +148,20 @@ bool WriteFigures(UsageFigures& usage, ReportData& report, const ReportOptions& 
     if (!held && format == OutputFormat::Table) {
         table.emplace(report);
     }
-    bool written = !apart || Write(stdout, RowsLead(report, format));
+    // The lead goes out with the first row, so that figures that cannot be had at all leave
+    // nothing begun on standard output.
+    bool written = true;
     bool first = true;
+    const auto lead = [&] {
+        if (apart && first) {
+            written = Write(stdout, RowsLead(report, format));
+        }
+    };
     const auto row = [&](const UsageRow& finished) {
         if (table) {
             table->Add(finished);
         } else if (apart) {
+            lead();
             written = written && Write(stdout, RowText(report, format, finished, first));
             first = false;
         } else {
@@ -172,6 +180,7 @@ bool WriteFigures(UsageFigures& usage, ReportData& report, const ReportOptions& 
     if (table) {
         return table->Write(stdout, error);
     }
+    lead();
     written = written && WriteAll(stdout, apart ? RowsTail(report, format, !first)
                                                 : FormattedText(report, format));
     if (!written) {
