@@ -419,13 +419,9 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
                      : 0.0,
                  shared.entries);
     };
-    if (!error.empty()) {
-    } else if (shares.size() == 1) {
-        if (!ReadShare(sources, shares.front(), senders, resumeAfter, spools.front(), shared,
-                       tick)) {
-            error = std::string("cannot write a temporary file: ") + std::strerror(errno);
-        }
-    } else {
+    // Even one share is read in a process of its own: a file cut short under its mapping kills
+    // the process that reads it (SIGBUS), which is then said, not the report.
+    if (error.empty()) {
         RunProcesses(sources, shares, senders, resumeAfter, spools, shared, tick, error);
     }
     std::vector<WorkerRecord> records;

@@ -180,6 +180,32 @@ class JournalFiles(unittest.TestCase):
         self.assertTrue(document["problems"][0]["reason"].startswith("cut short"),
                         document["problems"])
 
+    def test_a_file_cut_short_while_it_is_read(self):
+        """Cut under the reader's mapping, at moments spread over the reading: the reading
+        process may die of it (SIGBUS), the report never does, and says what it could not
+        read."""
+        data = [jf.entry(jf.seconds("2026-03-01 08:00:00") + i, "start", "WS1", "editor",
+                         1000 + i) for i in range(6000)]
+        whole = self.path("whole")
+        write(whole, data, compact=False, keyed=False)
+        path = self.path("cut-while-read")
+        said = set()
+        for attempt in range(12):
+            with self.subTest(attempt=attempt):
+                shutil.copyfile(whole, path)
+                report = subprocess.Popen([BINARY, "--file", path, "--json"],
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                          text=True)
+                time.sleep(attempt * 0.002)
+                os.truncate(path, 4096)
+                out, err = report.communicate(timeout=60)
+                self.assertIn(report.returncode, (0, 3), err)
+                if report.returncode == 3:
+                    problems = json.loads(out)["problems"]
+                    self.assertTrue(problems, out)
+                    said.update(problem["reason"].split(":")[0] for problem in problems)
+        self.assertTrue(said, "no cut seen in any attempt")
+
     def test_forged_offsets_are_not_followed(self):
         """References that lead out of the file, into the middle of an object, to an object
         of another kind or round in a loop: the report ends, says what it could, and reads
