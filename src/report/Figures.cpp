@@ -5,9 +5,6 @@
 #include "report/Entry.h"
 
 namespace tarnweld::report {
-namespace {
-
-// A session whose owner is unknown is one user of its computer.
 std::uint64_t UserKey(NameId computer, NameId user) {
     return user == kNoName ? (std::uint64_t{1} << 32) | computer : user;
 }
@@ -15,8 +12,6 @@ std::uint64_t UserKey(NameId computer, NameId user) {
 std::uint64_t PlaceKey(NameId computer, NameId user, bool byUser) {
     return (std::uint64_t{computer} << 32) | (byUser ? user : NameId{0});
 }
-
-}  // namespace
 
 void FiguresAccumulator::DistinctCount::Begin(std::uint64_t holder, Seconds at, Peak& peak) {
     if (running[holder]++ == 0 && running.size() > peak.count) {

@@ -17,6 +17,12 @@ struct Peak {
     bool operator==(const Peak&) const = default;
 };
 
+// Who holds a session, for the peak of users: its user, or where its owner is unknown, one user
+// of its computer.
+std::uint64_t UserKey(NameId computer, NameId user);
+// Where its time in use counts: its computer, and its user where the report is by user.
+std::uint64_t PlaceKey(NameId computer, NameId user, bool byUser);
+
 // What a report says of a group of sessions (or of the parts of them that fall in its day).
 struct Figures {
     std::uint64_t sessions = 0;

@@ -158,6 +158,22 @@ bool PgConnection::CopyIn(const std::string& sql, const std::string& data, std::
     return ended;
 }
 
+bool PgConnection::FetchAll(const std::string& cursor, int batch,
+                            const std::function<void(const PgResult&)>& rows, std::string& error) {
+    const std::string fetch = "FETCH " + std::to_string(batch) + " FROM " + cursor;
+    for (;;) {
+        const PgResult fetched(PQexec(connection.get(), fetch.c_str()));
+        if (!fetched.Ok()) {
+            error = Error();
+            return false;
+        }
+        rows(fetched);
+        if (fetched.Rows() < batch) {
+            return true;
+        }
+    }
+}
+
 PgResult PgConnection::Query(const std::string& sql,
                              const std::vector<std::optional<std::string>>& values) {
     std::vector<const char*> texts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,14 @@ public:
     int Rows() const;
     bool IsNull(int row, int column) const;
     std::string Text(int row, int column) const;
+    // An integer column's value (zero where it is none).
+    template <typename Integer>
+    Integer Number(int row, int column) const {
+        const std::string text = Text(row, column);
+        Integer value{};
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
 
 private:
     friend class PgConnection;
@@ -42,6 +52,10 @@ public:
     PgResult Query(const std::string& sql, const std::vector<std::optional<std::string>>& values);
     // Runs a COPY ... FROM STDIN with data as its rows; false and libpq's reason in error.
     bool CopyIn(const std::string& sql, const std::string& data, std::string& error);
+    // Fetches the rows of a cursor declared in this transaction, batch at a time, and hands
+    // each batch to rows; false and libpq's reason in error when a fetch fails.
+    bool FetchAll(const std::string& cursor, int batch,
+                  const std::function<void(const PgResult&)>& rows, std::string& error);
     std::string Error() const;
 
 private:

@@ -1,6 +1,5 @@
 #include "report/PostgresFigures.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "report/Entry.h"
@@ -118,37 +117,24 @@ enum Column : int {
     kUsersAt
 };
 
-template <typename Number>
-Number NumberOf(const PgResult& rows, int row, int column) {
-    const std::string text = rows.Text(row, column);
-    Number value{};
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
 Figures FiguresOf(const PgResult& rows, int row) {
     Figures figures;
-    figures.sessions = NumberOf<std::uint64_t>(rows, row, kSessions);
-    figures.open = NumberOf<std::uint64_t>(rows, row, kOpen);
-    figures.runTime = NumberOf<Seconds>(rows, row, kRunTime);
-    figures.longest = NumberOf<Seconds>(rows, row, kLongest);
-    figures.firstStart = NumberOf<Seconds>(rows, row, kFirstStart);
+    figures.sessions = rows.Number<std::uint64_t>(row, kSessions);
+    figures.open = rows.Number<std::uint64_t>(row, kOpen);
+    figures.runTime = rows.Number<Seconds>(row, kRunTime);
+    figures.longest = rows.Number<Seconds>(row, kLongest);
+    figures.firstStart = rows.Number<Seconds>(row, kFirstStart);
     if (!rows.IsNull(row, kLastStop)) {
-        figures.lastStop = NumberOf<Seconds>(rows, row, kLastStop);
+        figures.lastStop = rows.Number<Seconds>(row, kLastStop);
     }
-    figures.inUse = NumberOf<Seconds>(rows, row, kInUse);
+    figures.inUse = rows.Number<Seconds>(row, kInUse);
     const auto peak = [&](int count, int at) {
-        return Peak{NumberOf<std::uint64_t>(rows, row, count), NumberOf<Seconds>(rows, row, at)};
+        return Peak{rows.Number<std::uint64_t>(row, count), rows.Number<Seconds>(row, at)};
     };
     figures.instances = peak(kInstances, kInstancesAt);
     figures.computers = peak(kComputers, kComputersAt);
     figures.users = peak(kUsers, kUsersAt);
     return figures;
-}
-
-// A session whose owner is unknown is one user of its computer.
-std::uint64_t UserKey(NameId computer, NameId user) {
-    return user == kNoName ? (std::uint64_t{1} << 32) | computer : user;
 }
 
 void AppendNumber(std::string& line, auto number) {
@@ -177,19 +163,19 @@ void PostgresFigures::Add(const std::optional<UsageGroups::Key>& group, Seconds 
     copy += open ? "t\t" : "f\t";
     AppendNumber(copy, computer);
     AppendNumber(copy, UserKey(computer, user));
-    copy += std::to_string((std::uint64_t{computer} << 32) | (byUser ? user : 0));
+    copy += std::to_string(PlaceKey(computer, user, byUser));
     copy += '\n';
-    if (++rows == kBatch) {
+    if (++buffered == kBatch) {
         Flush();
     }
 }
 
 void PostgresFigures::Flush() {
-    if (rows > 0 && failure.empty()) {
+    if (buffered > 0 && failure.empty()) {
         database.CopyIn(std::string(kCopy), copy, failure);
     }
     copy.clear();
-    rows = 0;
+    buffered = 0;
 }
 
 bool PostgresFigures::Result(const GroupSink& groups, std::string& error) {
@@ -202,28 +188,23 @@ bool PostgresFigures::Result(const GroupSink& groups, std::string& error) {
                       error)) {
         return false;
     }
-    for (;;) {
-        const PgResult fetched =
-            database.Query("FETCH " + std::to_string(kFetch) + " FROM figures", {});
-        if (!fetched.Ok()) {
-            error = database.Error();
-            return false;
-        }
-        for (int row = 0; row < fetched.Rows(); ++row) {
-            std::optional<UsageGroups::Key> group;
-            if (fetched.Text(row, kWhole) == "f") {
-                group = UsageGroups::Key{NumberOf<Seconds>(fetched, row, kDay),
-                                         NumberOf<Seconds>(fetched, row, kMonth),
-                                         NumberOf<NameId>(fetched, row, kComputerGroup),
-                                         NumberOf<NameId>(fetched, row, kProgramGroup),
-                                         NumberOf<NameId>(fetched, row, kUserGroup)};
+    const bool fetched = database.FetchAll(
+        "figures", kFetch,
+        [&](const PgResult& rows) {
+            for (int row = 0; row < rows.Rows(); ++row) {
+                std::optional<UsageGroups::Key> group;
+                if (rows.Text(row, kWhole) == "f") {
+                    group = UsageGroups::Key{rows.Number<Seconds>(row, kDay),
+                                             rows.Number<Seconds>(row, kMonth),
+                                             rows.Number<NameId>(row, kComputerGroup),
+                                             rows.Number<NameId>(row, kProgramGroup),
+                                             rows.Number<NameId>(row, kUserGroup)};
+                }
+                groups(group, FiguresOf(rows, row));
             }
-            groups(group, FiguresOf(fetched, row));
-        }
-        if (fetched.Rows() < kFetch) {
-            return database.Run("COMMIT", error);
-        }
-    }
+        },
+        error);
+    return fetched && database.Run("COMMIT", error);
 }
 
 }  // namespace tarnweld::report

@@ -43,8 +43,8 @@ private:
 
     PgConnection database;
     bool byUser;
-    std::string copy;  // rows in COPY's text format
-    std::size_t rows = 0;
+    std::string copy;          // rows in COPY's text format
+    std::size_t buffered = 0;  // rows in copy
     std::string failure;
 };
 

@@ -46,41 +46,36 @@ Id128 IdOf(const std::string& hex) {
     return id;
 }
 
-template <typename Number>
-Number NumberOf(const PgResult& rows, int row, int column) {
-    return static_cast<Number>(std::stoll(rows.Text(row, column)));
-}
-
-template <typename Number>
-std::optional<Number> OptionalOf(const PgResult& rows, int row, int column) {
+template <typename Integer>
+std::optional<Integer> OptionalOf(const PgResult& rows, int row, int column) {
     return rows.IsNull(row, column) ? std::nullopt
-                                    : std::optional(NumberOf<Number>(rows, row, column));
+                                    : std::optional(rows.Number<Integer>(row, column));
 }
 
 Entry EntryOf(const PgResult& rows, int row, ReportNames& names) {
     Entry entry;
     const auto text = [&](int column) { return FromHex(rows.Text(row, column)); };
-    entry.time = NumberOf<Seconds>(rows, row, kTime);
-    entry.kind = static_cast<EntryKind>(NumberOf<int>(rows, row, kKind));
+    entry.time = rows.Number<Seconds>(row, kTime);
+    entry.kind = static_cast<EntryKind>(rows.Number<int>(row, kKind));
     entry.computer = names.computers.Intern(text(kComputer));
     entry.monitor = IdOf(rows.Text(row, kMonitor));
     entry.boot = IdOf(rows.Text(row, kBoot));
     if (!rows.IsNull(row, kProgram)) {
         entry.program = names.programs.Intern(text(kProgram));
     }
-    entry.pid = NumberOf<std::uint32_t>(rows, row, kPid);
+    entry.pid = rows.Number<std::uint32_t>(row, kPid);
     entry.processStart = OptionalOf<std::int64_t>(rows, row, kProcessStart);
-    entry.runSeconds = NumberOf<std::uint64_t>(rows, row, kRunSeconds);
+    entry.runSeconds = rows.Number<std::uint64_t>(row, kRunSeconds);
     if (!rows.IsNull(row, kUser)) {
         entry.user = names.users.Intern(text(kUser));
     }
     entry.uid = OptionalOf<std::uint32_t>(rows, row, kUid);
     entry.session = OptionalOf<std::uint32_t>(rows, row, kSession);
-    entry.intervalMs = NumberOf<std::uint32_t>(rows, row, kInterval);
+    entry.intervalMs = rows.Number<std::uint32_t>(row, kInterval);
     entry.version = text(kVersion);
     entry.origin.bootId = IdOf(rows.Text(row, kOriginBoot));
-    entry.origin.monotonic = NumberOf<std::uint64_t>(rows, row, kOriginMonotonic);
-    entry.origin.realtime = NumberOf<std::uint64_t>(rows, row, kOriginRealtime);
+    entry.origin.monotonic = rows.Number<std::uint64_t>(row, kOriginMonotonic);
+    entry.origin.realtime = rows.Number<std::uint64_t>(row, kOriginRealtime);
     if (entry.kind == EntryKind::Watch) {
         std::string_view watched = rows.Text(row, kWatched);
         const std::string list(watched);
@@ -111,22 +106,19 @@ ReadCounts PostgresReader::Read(ReportNames& names, const EntrySink& entries,
         {});
     const double expected =
         estimate.Ok() && estimate.Rows() == 1 ? std::stod(estimate.Text(0, 0)) : 0.0;
-    for (;;) {
-        const PgResult rows =
-            database.Query("FETCH " + std::to_string(kBatch) + " FROM entries", {});
-        if (!rows.Ok()) {
-            counts.problems.push_back({"the database", database.Error()});
-            break;
-        }
-        for (int row = 0; row < rows.Rows(); ++row) {
-            entries(EntryOf(rows, row, names));
-            ++counts.entries;
-        }
-        progress(expected > 0 ? static_cast<double>(counts.entries) / expected : 0.0,
-                 counts.entries);
-        if (rows.Rows() < kBatch) {
-            break;
-        }
+    const bool fetched = database.FetchAll(
+        "entries", kBatch,
+        [&](const PgResult& rows) {
+            for (int row = 0; row < rows.Rows(); ++row) {
+                entries(EntryOf(rows, row, names));
+                ++counts.entries;
+            }
+            progress(expected > 0 ? static_cast<double>(counts.entries) / expected : 0.0,
+                     counts.entries);
+        },
+        error);
+    if (!fetched) {
+        counts.problems.push_back({"the database", error});
     }
     database.Run("COMMIT", error);
     return counts;
