@@ -61,7 +61,6 @@ public:
     Seconds End(const Key& key) const;
     static UsageRow RowOf(const Key& key, const Figures& figures);
     void Sort(std::vector<UsageRow>& rows, const ReportNames& names) const;
-    const std::vector<GroupField>& Fields() const { return groupBy; }
 
 private:
     std::vector<GroupField> groupBy;
