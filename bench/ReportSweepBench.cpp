@@ -23,6 +23,7 @@ struct Word {
     Seconds at;
     SessionId id;
     bool begun;  // else ended
+    Session session;
 };
 
 struct Fleet {
@@ -65,9 +66,11 @@ Fleet FleetOf(int computers) {
     for (SessionId id = 0; id < fleet.sessions.size(); ++id) {
         const Session& session = fleet.sessions[id];
         if (session.end - session.start > kLag) {
-            fleet.words.push_back({session.start + kLag, id, true});
+            Session begun = session;
+            begun.end = begun.start;
+            fleet.words.push_back({session.start + kLag, id, true, begun});
         }
-        fleet.words.push_back({session.end, id, false});
+        fleet.words.push_back({session.end, id, false, session});
     }
     std::sort(fleet.words.begin(), fleet.words.end(),
               [](const Word& a, const Word& b) { return a.at < b.at; });
@@ -81,12 +84,10 @@ void Sweep(benchmark::State& state, std::vector<GroupField> fields) {
         UsageTable table(fields, TimeZone(false));
         std::size_t told = 0;
         for (const Word& word : fleet.words) {
-            Session session = fleet.sessions[word.id];
             if (word.begun) {
-                session.end = session.start;
-                table.Begun(word.id, session);
+                table.Begun(word.id, word.session);
             } else {
-                table.Ended(word.id, session);
+                table.Ended(word.id, word.session);
             }
             if (++told % 20000 == 0) {
                 table.Settled(word.at - kLag);

@@ -13,16 +13,13 @@ std::uint64_t PlaceKey(NameId computer, NameId user, bool byUser) {
     return (std::uint64_t{computer} << 32) | (byUser ? user : NameId{0});
 }
 
-void FiguresAccumulator::DistinctCount::Begin(std::uint64_t holder, Seconds at, Peak& peak) {
-    if (running[holder]++ == 0 && running.size() > peak.count) {
-        peak = {running.size(), at};
-    }
-}
-
-void FiguresAccumulator::DistinctCount::End(std::uint64_t holder) {
-    const auto found = running.find(holder);
-    if (--found->second == 0) {
-        running.erase(found);
+void FiguresAccumulator::Hold(HolderTable& holders, std::uint64_t key, Seconds at, Peak& peak) {
+    HolderTable::Held& held = holders.Raise(key);
+    if (held.running == 1) {
+        held.since = at;
+        if (holders.Size() > peak.count) {
+            peak = {holders.Size(), at};
+        }
     }
 }
 
@@ -41,23 +38,24 @@ void FiguresAccumulator::Begin(Seconds at, NameId computer, NameId user) {
     if (++running > figures.instances.count) {
         figures.instances = {running, at};
     }
-    computers.Begin(computer, at, figures.computers);
-    users.Begin(UserKey(computer, user), at, figures.users);
+    Hold(computers, computer, at, figures.computers);
+    Hold(users, UserKey(computer, user), at, figures.users);
     // Sessions of one place that overlap or touch count the time they share once.
-    InUse& place = inUse[PlaceKey(computer, user, byUser)];
-    if (place.running++ == 0) {
-        place.since = at;
+    if (byUser) {
+        HolderTable::Held& place = places.Raise(PlaceKey(computer, user, byUser));
+        if (place.running == 1) {
+            place.since = at;
+        }
     }
 }
 
 void FiguresAccumulator::End(Seconds at, NameId computer, NameId user) {
     --running;
-    computers.End(computer);
-    users.End(UserKey(computer, user));
-    const auto place = inUse.find(PlaceKey(computer, user, byUser));
-    if (--place->second.running == 0) {
-        figures.inUse += at - place->second.since;
-        inUse.erase(place);
+    const auto computerGone = computers.Lower(computer);
+    users.Lower(UserKey(computer, user));
+    const auto placeGone = byUser ? places.Lower(PlaceKey(computer, user, byUser)) : computerGone;
+    if (placeGone) {
+        figures.inUse += at - placeGone->since;
     }
 }
 

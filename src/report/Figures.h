@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
+#include "report/HolderTable.h"
 #include "report/NameTable.h"
 #include "report/TimeZone.h"
 
@@ -59,27 +59,18 @@ public:
     const Figures& Result() const { return figures; }
 
 private:
-    // Distinct holders of something (computers, users) among the sessions running.
-    class DistinctCount {
-    public:
-        void Begin(std::uint64_t holder, Seconds at, Peak& peak);
-        void End(std::uint64_t holder);
-
-    private:
-        std::unordered_map<std::uint64_t, std::uint32_t> running;
-    };
-    // Each computer's (or computer and user's) sessions running, and since when one has.
-    struct InUse {
-        std::uint32_t running = 0;
-        Seconds since = 0;
-    };
+    // One more session of a holder, and the peak of distinct holders it may reach.
+    static void Hold(HolderTable& holders, std::uint64_t key, Seconds at, Peak& peak);
 
     bool byUser;
     Figures figures;
     std::uint64_t running = 0;
-    DistinctCount computers;
-    DistinctCount users;
-    std::unordered_map<std::uint64_t, InUse> inUse;
+    // Each computer's sessions running and since when one has: not by user, that is also the
+    // time the computer is in use.
+    HolderTable computers;
+    HolderTable users;
+    // By user, each computer and user's sessions running and since when.
+    HolderTable places;
 };
 
 }  // namespace tarnweld::report

@@ -1,17 +1,11 @@
 #include "report/UsageTable.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
 namespace tarnweld::report {
-
-bool UsageTable::Moment::operator>(const Moment& other) const {
-    const auto rank = [](const Moment& moment) {
-        return std::pair(moment.at, moment.step == Step::End);
-    };
-    return rank(*this) > rank(other);
-}
 
 UsageTable::UsageTable(std::vector<GroupField> fields, TimeZone daysIn)
     : grouping(std::move(fields), daysIn),
@@ -92,7 +86,7 @@ void UsageTable::Ended(SessionId id, const std::optional<Session>& session) {
             GiveUp();
             return;
         }
-        waiting.push(*session);
+        arrived.push_back(*session);
         return;
     }
     const Pending pending = found->second;
@@ -115,21 +109,17 @@ void UsageTable::Settled(Seconds before) {
 // Every moment before the one given, in time order: sessions that wait begin as moments do.
 // Rows, where given, are handed over as the sweep passes their day.
 void UsageTable::Sweep(Seconds before, const ReportNames* names, const RowSink* rows) {
+    SortWaiting();
     for (;;) {
         const bool moment = !moments.empty() && moments.top().at < before;
-        const bool start = !waiting.empty() && waiting.top().start < before;
+        const bool start = nextWaiting < waiting.size() && waiting[nextWaiting].start < before;
         if (rows && (moment || start)) {
-            HandOver(
-                std::min(moment ? moments.top().at : before, start ? waiting.top().start : before),
-                *names, *rows);
+            HandOver(std::min(moment ? moments.top().at : before,
+                              start ? waiting[nextWaiting].start : before),
+                     *names, *rows);
         }
-        if (start && (!moment || waiting.top().start <= moments.top().at)) {
-            const Session session = waiting.top();
-            waiting.pop();
-            const Slot slot = Track(session, true);
-            BeginPart(slots[slot], slot, session.start);
-            total.Begin(session.start, session.computer, session.user);
-            moments.push({session.end, slot, Step::End});
+        if (start && (!moment || waiting[nextWaiting].start <= moments.top().at)) {
+            Start(waiting[nextWaiting++]);
         } else if (moment) {
             const Moment next = moments.top();
             moments.pop();
@@ -140,13 +130,41 @@ void UsageTable::Sweep(Seconds before, const ReportNames* names, const RowSink* 
     }
 }
 
+// The sessions that came since the sweep last ran, among those that wait.
+void UsageTable::SortWaiting() {
+    if (arrived.empty()) {
+        return;
+    }
+    const auto earlier = [](const Session& a, const Session& b) { return a.start < b.start; };
+    std::sort(arrived.begin(), arrived.end(), earlier);
+    merged.clear();
+    std::merge(waiting.begin() + static_cast<std::ptrdiff_t>(nextWaiting), waiting.end(),
+               arrived.begin(), arrived.end(), std::back_inserter(merged), earlier);
+    waiting.swap(merged);
+    nextWaiting = 0;
+    arrived.clear();
+}
+
+// A waiting session, its end known, begun.
+void UsageTable::Start(const Session& session) {
+    const Slot slot = Track(session, true);
+    BeginPart(slots[slot], slot, session.start);
+    total.Begin(session.start, session.computer, session.user);
+    moments.push({session.end, slot, Step::End});
+}
+
 void UsageTable::BeginPart(Running& running, Slot slot, Seconds at) {
     running.partStart = at;
     running.group = &GroupOf(running.session, at);
     running.group->Begin(at, running.session.computer, running.session.user);
-    running.turnAhead = grouping.Splits() && grouping.NextTurn(at) != at;
+    if (!grouping.Splits()) {
+        return;
+    }
+    // A session known to end by the turn has no part past it.
+    const Seconds turn = grouping.NextTurn(at);
+    running.turnAhead = turn != at && !(running.ended && running.session.end <= turn);
     if (running.turnAhead) {
-        moments.push({grouping.NextTurn(at), slot, Step::Turn});
+        moments.push({turn, slot, Step::Turn});
     }
 }
 
@@ -189,6 +207,9 @@ void UsageTable::Take(const Moment& moment) {
 void UsageTable::GiveUp() {
     behind = true;
     waiting = {};
+    nextWaiting = 0;
+    arrived = {};
+    merged = {};
     moments = {};
     slots = {};
     freeSlots = {};
@@ -209,7 +230,7 @@ bool UsageTable::ReadBack(std::string& error) {
     groups.clear();
     total = FiguresAccumulator(grouping.Has(GroupField::User));
     behind = false;
-    return spool.ReadBack([&](const Session& session) { waiting.push(session); }, error);
+    return spool.ReadBack([&](const Session& session) { arrived.push_back(session); }, error);
 }
 
 // Hands over the rows the sweep has passed, once nothing before it (moments up to passed, not

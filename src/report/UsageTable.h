@@ -68,16 +68,19 @@ private:
         Seconds at;
         Slot slot;
         Step step;
-        // At one moment begins and turns come before ends.
-        bool operator>(const Moment& other) const;
     };
-    struct LaterStart {
-        bool operator()(const Session& a, const Session& b) const { return a.start > b.start; }
+    // At one moment begins and turns come before ends.
+    struct Later {
+        bool operator()(const Moment& a, const Moment& b) const {
+            return a.at != b.at ? a.at > b.at : a.step == Step::End && b.step != Step::End;
+        }
     };
 
     FiguresAccumulator& GroupOf(const Session& session, Seconds partStart);
     Slot Track(const Session& session, bool ended);
     void Sweep(Seconds before, const ReportNames* names, const RowSink* rows);
+    void SortWaiting();
+    void Start(const Session& session);
     void HandOver(Seconds passed, const ReportNames& names, const RowSink& rows);
     void BeginPart(Running& running, Slot slot, Seconds at);
     void Take(const Moment& moment);
@@ -91,8 +94,14 @@ private:
 
     Seconds settled;
     bool behind = false;  // a session began or ended behind the sweep
-    std::priority_queue<Session, std::vector<Session>, LaterStart> waiting;
-    std::priority_queue<Moment, std::vector<Moment>, std::greater<>> moments;
+    // Ended sessions the sweep has not begun: by start from the next on, and those that came
+    // since the sweep last ran, in any order. They come in large batches, sorted at once more
+    // cheaply than one by one.
+    std::vector<Session> waiting;
+    std::size_t nextWaiting = 0;
+    std::vector<Session> arrived;
+    std::vector<Session> merged;
+    std::priority_queue<Moment, std::vector<Moment>, Later> moments;
     std::vector<Running> slots;
     std::vector<Slot> freeSlots;
     struct Pending {
