@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tarnweld::report {
 
-bool UsageGroups::Has(GroupField field) const {
-    return std::find(groupBy.begin(), groupBy.end(), field) != groupBy.end();
+UsageGroups::UsageGroups(std::vector<GroupField> fields, TimeZone daysIn)
+    : groupBy(std::move(fields)), zone(daysIn) {
+    for (const GroupField field : groupBy) {
+        had |= Bit(field);
+    }
 }
 
 bool UsageGroups::TimeFirst() const {

@@ -45,10 +45,9 @@ class UsageGroups {
 public:
     using Key = std::tuple<Seconds, Seconds, NameId, NameId, NameId>;  // day, month first
 
-    UsageGroups(std::vector<GroupField> fields, TimeZone daysIn)
-        : groupBy(std::move(fields)), zone(daysIn) {}
+    UsageGroups(std::vector<GroupField> fields, TimeZone daysIn);
 
-    bool Has(GroupField field) const;
+    bool Has(GroupField field) const { return (had & Bit(field)) != 0; }
     bool Splits() const { return Has(GroupField::Day) || Has(GroupField::Month); }
     // Grouped by day or month first: the rows of one day (or month) come together.
     bool TimeFirst() const;
@@ -63,7 +62,10 @@ public:
     void Sort(std::vector<UsageRow>& rows, const ReportNames& names) const;
 
 private:
+    static unsigned Bit(GroupField field) { return 1U << static_cast<unsigned>(field); }
+
     std::vector<GroupField> groupBy;
+    unsigned had = 0;  // a bit for each field grouped by, asked of every part
     TimeZone zone;
 };
 

@@ -12,9 +12,24 @@ UsageTable::UsageTable(std::vector<GroupField> fields, TimeZone daysIn)
       total(grouping.Has(GroupField::User)),
       settled(std::numeric_limits<Seconds>::min()) {}
 
+std::size_t UsageTable::KeyHash::operator()(const Key& key) const {
+    const auto& [day, month, computer, program, user] = key;
+    std::uint64_t hash = 0;
+    for (const std::uint64_t field :
+         {static_cast<std::uint64_t>(day), static_cast<std::uint64_t>(month),
+          std::uint64_t{computer}, std::uint64_t{program}, std::uint64_t{user}}) {
+        hash = (hash ^ field) * 0x9E3779B97F4A7C15U;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
 FiguresAccumulator& UsageTable::GroupOf(const Session& session, Seconds partStart) {
-    return groups.try_emplace(grouping.KeyOf(session, partStart), grouping.Has(GroupField::User))
-        .first->second;
+    const Key key = grouping.KeyOf(session, partStart);
+    FiguresAccumulator*& group = index[key];
+    if (!group) {
+        group = &groups.try_emplace(key, grouping.Has(GroupField::User)).first->second;
+    }
+    return *group;
 }
 
 UsageTable::Slot UsageTable::Track(const Session& session, bool ended) {
@@ -228,6 +243,7 @@ bool UsageTable::Finish(const ReportNames& names, const RowSink& rows, std::stri
 // Starts again from every session, all waiting to begin.
 bool UsageTable::ReadBack(std::string& error) {
     groups.clear();
+    index.clear();
     total = FiguresAccumulator(grouping.Has(GroupField::User));
     behind = false;
     return spool.ReadBack([&](const Session& session) { arrived.push_back(session); }, error);
@@ -251,6 +267,7 @@ void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSin
         std::vector<UsageRow> finished;
         for (auto group = groups.begin(); group != last; ++group) {
             finished.push_back(UsageGroups::RowOf(group->first, group->second.Result()));
+            index.erase(group->first);
         }
         groups.erase(groups.begin(), last);
         grouping.Sort(finished, names);

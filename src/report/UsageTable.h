@@ -90,6 +90,11 @@ private:
 
     UsageGroups grouping;
     std::map<Key, FiguresAccumulator> groups;
+    // Each of the groups, found without a walk down the tree for every part.
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    std::unordered_map<Key, FiguresAccumulator*, KeyHash> index;
     FiguresAccumulator total;
 
     Seconds settled;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,6 +35,38 @@ TEST(RecordSpool, ReadsBackWhatItWroteInOrder) {
                            read[i].start, read[i].end, read[i].ending),
                   std::tie(written[i].computer, written[i].program, written[i].user, written[i].pid,
                            written[i].start, written[i].end, written[i].ending));
+    }
+}
+
+// Past what is held in memory: written to the file a batch at a time, some still held, and more
+// written after reading back.
+TEST(RecordSpool, ReadsBackManyBatchesInOrder) {
+    RecordSpool<Session> spool;
+    const auto write = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t pid = from; pid < to; ++pid) {
+            spool.Write({pid % 7, pid % 3, pid, pid, pid * 10, pid * 10 + 5, SessionEnd::Stop});
+        }
+    };
+    const auto readBack = [&] {
+        std::vector<std::uint32_t> pids;
+        std::string error;
+        EXPECT_TRUE(spool.ReadBack(
+            [&](const Session& session) {
+                EXPECT_EQ(session.start, Seconds{session.pid} * 10);
+                pids.push_back(session.pid);
+            },
+            error))
+            << error;
+        return pids;
+    };
+    write(0, 5000);
+    std::vector<std::uint32_t> pids = readBack();
+    ASSERT_EQ(pids.size(), 5000U);
+    write(5000, 5100);
+    pids = readBack();
+    ASSERT_EQ(pids.size(), 5100U);
+    for (std::uint32_t i = 0; i < pids.size(); ++i) {
+        ASSERT_EQ(pids[i], i);
     }
 }
 
