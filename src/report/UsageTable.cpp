@@ -1,7 +1,6 @@
 #include "report/UsageTable.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -101,7 +100,7 @@ void UsageTable::Ended(SessionId id, const std::optional<Session>& session) {
             GiveUp();
             return;
         }
-        arrived.push_back(*session);
+        waiting.push_back(*session);
         return;
     }
     const Pending pending = found->second;
@@ -140,24 +139,24 @@ void UsageTable::Sweep(Seconds before, const ReportNames* names, const RowSink* 
             moments.pop();
             Take(next);
         } else {
-            return;
+            break;
         }
     }
+    // Those begun leave at once, so that the waiting are held no longer than in a heap.
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(nextWaiting));
+    nextWaiting = 0;
+    sortedWaiting = waiting.size();
 }
 
 // The sessions that came since the sweep last ran, among those that wait.
 void UsageTable::SortWaiting() {
-    if (arrived.empty()) {
+    if (sortedWaiting == waiting.size()) {
         return;
     }
-    const auto earlier = [](const Session& a, const Session& b) { return a.start < b.start; };
-    std::sort(arrived.begin(), arrived.end(), earlier);
-    merged.clear();
-    std::merge(waiting.begin() + static_cast<std::ptrdiff_t>(nextWaiting), waiting.end(),
-               arrived.begin(), arrived.end(), std::back_inserter(merged), earlier);
-    waiting.swap(merged);
-    nextWaiting = 0;
-    arrived.clear();
+    // All sorted where they are, so that none is held twice.
+    std::sort(waiting.begin(), waiting.end(),
+              [](const Session& a, const Session& b) { return a.start < b.start; });
+    sortedWaiting = waiting.size();
 }
 
 // A waiting session, its end known, begun.
@@ -223,8 +222,7 @@ void UsageTable::GiveUp() {
     behind = true;
     waiting = {};
     nextWaiting = 0;
-    arrived = {};
-    merged = {};
+    sortedWaiting = 0;
     moments = {};
     slots = {};
     freeSlots = {};
@@ -246,7 +244,7 @@ bool UsageTable::ReadBack(std::string& error) {
     index.clear();
     total = FiguresAccumulator(grouping.Has(GroupField::User));
     behind = false;
-    return spool.ReadBack([&](const Session& session) { arrived.push_back(session); }, error);
+    return spool.ReadBack([&](const Session& session) { waiting.push_back(session); }, error);
 }
 
 // Hands over the rows the sweep has passed, once nothing before it (moments up to passed, not

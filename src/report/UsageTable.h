@@ -99,13 +99,12 @@ private:
 
     Seconds settled;
     bool behind = false;  // a session began or ended behind the sweep
-    // Ended sessions the sweep has not begun: by start from the next on, and those that came
-    // since the sweep last ran, in any order. They come in large batches, sorted at once more
-    // cheaply than one by one.
+    // Ended sessions the sweep has not begun, from the next on: by start up to the sorted, then
+    // those that came since the sweep last ran. They come in large batches, sorted at once more
+    // cheaply than heaped one by one.
     std::vector<Session> waiting;
     std::size_t nextWaiting = 0;
-    std::vector<Session> arrived;
-    std::vector<Session> merged;
+    std::size_t sortedWaiting = 0;
     std::priority_queue<Moment, std::vector<Moment>, Later> moments;
     std::vector<Running> slots;
     std::vector<Slot> freeSlots;
