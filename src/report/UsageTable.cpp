@@ -153,9 +153,10 @@ void UsageTable::SortWaiting() {
     if (sortedWaiting == waiting.size()) {
         return;
     }
-    // All sorted where they are, so that none is held twice.
-    std::sort(waiting.begin(), waiting.end(),
-              [](const Session& a, const Session& b) { return a.start < b.start; });
+    const auto earlier = [](const Session& a, const Session& b) { return a.start < b.start; };
+    const auto came = waiting.begin() + static_cast<std::ptrdiff_t>(sortedWaiting);
+    std::sort(came, waiting.end(), earlier);
+    std::inplace_merge(waiting.begin(), came, waiting.end(), earlier);
     sortedWaiting = waiting.size();
 }
 
