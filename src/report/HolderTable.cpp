@@ -27,7 +27,7 @@ std::size_t HolderTable::Find(std::uint64_t key) const {
 }
 
 HolderTable::Held& HolderTable::Raise(std::uint64_t key) {
-    if ((count + 1) * 2 > cells.size()) {
+    if ((count + 1) * 4 > cells.size() * 3) {
         Grow();
     }
     Held& cell = cells[Find(key)];

@@ -13,12 +13,10 @@ UsageTable::UsageTable(std::vector<GroupField> fields, TimeZone daysIn)
 
 std::size_t UsageTable::KeyHash::operator()(const Key& key) const {
     const auto& [day, month, computer, program, user] = key;
-    std::uint64_t hash = 0;
-    for (const std::uint64_t field :
-         {static_cast<std::uint64_t>(day), static_cast<std::uint64_t>(month),
-          std::uint64_t{computer}, std::uint64_t{program}, std::uint64_t{user}}) {
-        hash = (hash ^ field) * 0x9E3779B97F4A7C15U;
-    }
+    const std::uint64_t hash = (static_cast<std::uint64_t>(day) * 0x9E3779B97F4A7C15U) ^
+                               (static_cast<std::uint64_t>(month) * 0xC2B2AE3D27D4EB4FU) ^
+                               (((std::uint64_t{program} << 32) | computer) * 0x165667B19E3779F9U) ^
+                               (std::uint64_t{user} * 0xD6E8FEB86659FD93U);
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
