@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "report/Entry.h"
+#include "report/FlatMap.h"
 #include "report/Session.h"
+#include "report/SmallList.h"
 
 namespace tarnweld::report {
 
@@ -107,11 +109,11 @@ private:
         NameId program = 0;
         NameId user = kNoName;
         Seconds start = 0;
-        Seconds lastSeen = 0;              // the latest end of watching said for it
-        bool stopped = false;              // its session was handed over
-        std::optional<Seconds> stoppedAt;  // the latest sighting of a monitor that stopped it
-        std::vector<Watcher> watchers;     // the monitors that watch it now
-        std::vector<MonitorIndex> seenBy;  // every monitor that wrote of it
+        Seconds lastSeen = 0;               // the latest end of watching said for it
+        bool stopped = false;               // its session was handed over
+        std::optional<Seconds> stoppedAt;   // the latest sighting of a monitor that stopped it
+        SmallList<Watcher, 1> watchers;     // the monitors that watch it now
+        SmallList<MonitorIndex, 2> seenBy;  // every monitor that wrote of it
         EntryOrigin startOrigin;
         EntryOrigin stopOrigin;
     };
@@ -155,7 +157,7 @@ private:
     Window window;
     const NameTable& programs;
     SessionSink& sink;
-    std::unordered_map<Key, Instance, KeyHash> instances;
+    FlatMap<Key, Instance, KeyHash> instances;
     SessionId nextId = 0;
     std::optional<Seconds> latest;  // the latest entry's time
     Seconds slowestRefresh = 0;
