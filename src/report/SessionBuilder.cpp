@@ -19,6 +19,8 @@ constexpr Seconds kDeliverySlack = 60;
 // slowest refresh: a stalled journal's entries, read minutes late, and another monitor's stop.
 constexpr Seconds kReadingLag = 3600;
 
+constexpr std::uint32_t kNoMonitor = UINT32_MAX;
+
 std::uint64_t Mix(std::uint64_t value) {
     value ^= value >> 33;
     value *= 0xFF51AFD7ED558CCDULL;
@@ -63,6 +65,21 @@ SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, Se
     : window(covered), programs(programNames), sink(sessions) {}
 
 SessionBuilder::MonitorIndex SessionBuilder::MonitorOf(const Entry& entry) {
+    NoteComputer(entry.computer);
+    MonitorIndex& latestHere = latestMonitorOf[entry.computer];
+    const bool legacy = IsZero(entry.monitor);
+    const bool same = latestHere < monitors.size() && monitors[latestHere].legacy == legacy &&
+                      (legacy ? monitors[latestHere].boot == entry.boot
+                              : monitors[latestHere].run == entry.monitor);
+    const MonitorIndex index = same ? latestHere : FindMonitor(entry);
+    latestHere = index;
+    Monitor& monitor = monitors[index];
+    monitor.first = std::min(monitor.first, entry.time);
+    monitor.last = std::max(monitor.last, entry.time);
+    return index;
+}
+
+SessionBuilder::MonitorIndex SessionBuilder::FindMonitor(const Entry& entry) {
     const auto next = static_cast<MonitorIndex>(monitors.size());
     const bool legacy = IsZero(entry.monitor);
     const auto [index, added] =
@@ -71,16 +88,22 @@ SessionBuilder::MonitorIndex SessionBuilder::MonitorOf(const Entry& entry) {
     if (added) {
         Monitor& monitor = monitors.emplace_back();
         monitor.computer = entry.computer;
+        monitor.run = entry.monitor;
         monitor.boot = entry.boot;
         monitor.legacy = legacy;
         monitor.first = entry.time;
         monitor.last = entry.time;
         monitorsOf[entry.computer].push_back(index);
     }
-    Monitor& monitor = monitors[index];
-    monitor.first = std::min(monitor.first, entry.time);
-    monitor.last = std::max(monitor.last, entry.time);
     return index;
+}
+
+void SessionBuilder::NoteComputer(NameId computer) {
+    if (computer >= latestMonitorOf.size()) {
+        latestMonitorOf.resize(computer + std::size_t{1}, kNoMonitor);
+        monitorsOf.resize(computer + std::size_t{1});
+        bootsOf.resize(computer + std::size_t{1});
+    }
 }
 
 void SessionBuilder::Add(const Entry& entry) {
@@ -369,11 +392,8 @@ void SessionBuilder::ForgetOldStops(Seconds now) {
 
 // A monitor is gone once its computer booted again after its last entry.
 bool SessionBuilder::BootedAgain(const Monitor& monitor) const {
-    const auto found = bootsOf.find(monitor.computer);
-    if (found == bootsOf.end()) {
-        return false;
-    }
-    return std::any_of(found->second.begin(), found->second.end(), [&](const BootSpan& span) {
+    const auto& boots = bootsOf[monitor.computer];
+    return std::any_of(boots.begin(), boots.end(), [&](const BootSpan& span) {
         return span.boot != monitor.boot && span.first >= monitor.last;
     });
 }
@@ -454,12 +474,8 @@ bool SessionBuilder::Foreseeable(const Instance& instance) const {
 std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& instance) const {
     std::optional<Seconds> gone;
     // A monitor's run is listed under the computer of its first entry: entries of one run id
-    // from two computers (copied or forged) leave the other computer without a list.
-    const auto ofComputer = monitorsOf.find(key.computer);
-    if (ofComputer == monitorsOf.end()) {
-        return gone;
-    }
-    for (const MonitorIndex other : ofComputer->second) {
+    // from two computers (copied or forged) leave it out of the other computer's list.
+    for (const MonitorIndex other : monitorsOf[key.computer]) {
         const Monitor& monitor = monitors[other];
         const bool saw = instance.seenBy.Has(other);
         if (!saw && monitor.boot == key.boot && monitor.watchedSince &&

@@ -86,6 +86,7 @@ private:
     };
     struct Monitor {
         NameId computer = 0;
+        Id128 run{};  // zero where legacy
         Id128 boot{};
         bool legacy = false;  // entries without a monitor of their own
         Seconds first = 0;
@@ -125,6 +126,8 @@ private:
     };
 
     MonitorIndex MonitorOf(const Entry& entry);
+    MonitorIndex FindMonitor(const Entry& entry);
+    void NoteComputer(NameId computer);
     void NoteBoot(const Entry& entry);
     void Start(MonitorIndex monitor, const Key& key, const Entry& entry);
     void Join(Instance& instance, MonitorIndex monitor, const Entry& entry);
@@ -169,8 +172,11 @@ private:
         std::size_t operator()(const std::pair<NameId, Id128>& key) const;
     };
     std::unordered_map<std::pair<NameId, Id128>, MonitorIndex, LegacyHash> legacyMonitors;
-    std::unordered_map<NameId, std::vector<MonitorIndex>> monitorsOf;
-    std::unordered_map<NameId, std::vector<BootSpan>> bootsOf;
+    // By computer: its monitors, its boots, and the monitor of its latest entry (mostly the
+    // next entry's too).
+    std::vector<std::vector<MonitorIndex>> monitorsOf;
+    std::vector<std::vector<BootSpan>> bootsOf;
+    std::vector<MonitorIndex> latestMonitorOf;
     std::map<std::pair<NameId, NameId>, Seconds> lastUses;
     std::size_t duplicates = 0;
     std::size_t pruneAt = 1024;
