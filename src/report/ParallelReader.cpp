@@ -470,14 +470,22 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
             streams.push_back({SpoolCursor(spools[r], segment.offset, segment.end), &maps[r], {}});
         }
     }
+    // The heads' origins side by side, which the merge compares at every step: a thousand
+    // streams' entries lie far apart.
+    std::vector<EntryOrigin> origins(streams.size());
+    const auto advance = [&](std::size_t s) {
+        if (!streams[s].Advance()) {
+            return false;
+        }
+        origins[s] = streams[s].head.origin;
+        return true;
+    };
     const auto later = [&](std::size_t a, std::size_t b) {
-        const EntryOrigin& first = streams[a].head.origin;
-        const EntryOrigin& second = streams[b].head.origin;
-        return Before(second, first) || (!Before(first, second) && a > b);
+        return Before(origins[b], origins[a]) || (!Before(origins[a], origins[b]) && a > b);
     };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heads(later);
     for (std::size_t s = 0; s < streams.size(); ++s) {
-        if (streams[s].Advance()) {
+        if (advance(s)) {
             heads.push(s);
         }
     }
@@ -512,7 +520,7 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
                     break;
             }
         }
-        if (streams[s].Advance()) {
+        if (advance(s)) {
             heads.push(s);
         }
     }
