@@ -31,6 +31,10 @@ void PutText(std::string& out, std::string_view text) {
     out += text;
 }
 
+// Every entry begins with its fate, its origin and the hash of its fields.
+constexpr std::size_t kOriginAt = sizeof(std::uint8_t);
+constexpr std::size_t kHeadBytes = kOriginAt + sizeof(EntryOrigin) + sizeof(std::uint64_t);
+
 // What an entry holds beyond the fields every entry has: most hold none of it, and what is
 // left out costs neither the reading process's writes nor the merging process's reads.
 enum Holds : std::uint8_t {
@@ -304,19 +308,30 @@ bool SpoolCursor::Fill(std::size_t needed) {
     return true;
 }
 
-bool SpoolCursor::Next(SpooledEntry& entry) {
-    std::uint32_t size = 0;
+bool SpoolCursor::Peek(EntryOrigin& origin, std::uint64_t& fieldsHash) {
     if (failed || !Fill(sizeof size)) {
         return false;
     }
     std::memcpy(&size, buffer.data() + at, sizeof size);
-    at += sizeof size;
-    if (!Fill(size) || !Unpack(std::string_view(buffer).substr(at, size), entry)) {
+    if (!Fill(sizeof size + size) || size < kHeadBytes) {
         failed = true;
         return false;
     }
-    at += size;
+    const char* const head = buffer.data() + at + sizeof size;
+    std::memcpy(&origin, head + kOriginAt, sizeof origin);
+    std::memcpy(&fieldsHash, head + kOriginAt + sizeof origin, sizeof fieldsHash);
     return true;
+}
+
+bool SpoolCursor::Take(SpooledEntry& entry) {
+    const bool read = Unpack(std::string_view(buffer).substr(at + sizeof size, size), entry);
+    failed = failed || !read;
+    Skip();
+    return read;
+}
+
+void SpoolCursor::Skip() {
+    at += sizeof size + size;
 }
 
 }  // namespace tarnweld::report

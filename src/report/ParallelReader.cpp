@@ -353,13 +353,13 @@ NameId Mapped(const std::vector<NameId>& map, NameId id) {
 struct Stream {
     SpoolCursor cursor;
     const NameMaps* names;
-    SpooledEntry head;
 
-    bool Advance() {
-        if (!cursor.Next(head)) {
+    // The entry peeked at, whole, with this process's numbers for its names.
+    bool Take(SpooledEntry& taken) {
+        if (!cursor.Take(taken)) {
             return false;
         }
-        Entry& entry = head.entry;
+        Entry& entry = taken.entry;
         entry.computer = Mapped(names->computers, entry.computer);
         entry.program = Mapped(names->programs, entry.program);
         entry.user = Mapped(names->users, entry.user);
@@ -467,25 +467,22 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
     std::vector<Stream> streams;
     for (std::size_t r = 0; r < records.size(); ++r) {
         for (const Segment& segment : records[r].segments) {
-            streams.push_back({SpoolCursor(spools[r], segment.offset, segment.end), &maps[r], {}});
+            streams.push_back({SpoolCursor(spools[r], segment.offset, segment.end), &maps[r]});
         }
     }
-    // The heads' origins side by side, which the merge compares at every step: a thousand
-    // streams' entries lie far apart.
+    // What tells each stream's next entry from others, side by side, as the merge compares them
+    // at every step: a thousand streams' entries lie far apart.
     std::vector<EntryOrigin> origins(streams.size());
-    const auto advance = [&](std::size_t s) {
-        if (!streams[s].Advance()) {
-            return false;
-        }
-        origins[s] = streams[s].head.origin;
-        return true;
+    std::vector<std::uint64_t> fieldsHashes(streams.size());
+    const auto peek = [&](std::size_t s) {
+        return streams[s].cursor.Peek(origins[s], fieldsHashes[s]);
     };
     const auto later = [&](std::size_t a, std::size_t b) {
         return Before(origins[b], origins[a]) || (!Before(origins[a], origins[b]) && a > b);
     };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heads(later);
     for (std::size_t s = 0; s < streams.size(); ++s) {
-        if (advance(s)) {
+        if (peek(s)) {
             heads.push(s);
         }
     }
@@ -493,20 +490,22 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
     // another source's file, which one read of every file meets once, has both the same. Two
     // entries of one stream are two, whatever they hold.
     SpooledEntry current;
+    EntryOrigin currentOrigin;
     std::vector<std::pair<std::size_t, std::uint64_t>> metThere;
     while (!heads.empty()) {
         const std::size_t s = heads.top();
         heads.pop();
-        const SpooledEntry& head = streams[s].head;
-        if (!metThere.empty() && !SameOrigin(head.origin, current.origin)) {
+        if (!metThere.empty() && !SameOrigin(origins[s], currentOrigin)) {
             metThere.clear();
         }
         const bool copy = std::any_of(metThere.begin(), metThere.end(), [&](const auto& met) {
-            return met.first != s && met.second == head.fieldsHash;
+            return met.first != s && met.second == fieldsHashes[s];
         });
-        if (!copy) {
-            metThere.emplace_back(s, head.fieldsHash);
-            std::swap(current, streams[s].head);
+        if (copy) {
+            streams[s].cursor.Skip();
+        } else if (streams[s].Take(current)) {
+            metThere.emplace_back(s, fieldsHashes[s]);
+            currentOrigin = origins[s];
             ++counts.entries;
             switch (current.fate) {
                 case EntryFate::Used:
@@ -520,7 +519,7 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
                     break;
             }
         }
-        if (advance(s)) {
+        if (peek(s)) {
             heads.push(s);
         }
     }
