@@ -31,6 +31,8 @@ void PutText(std::string& out, std::string_view text) {
     out += text;
 }
 
+constexpr std::size_t kCacheLine = 64;
+
 // Every entry begins with its fate, its origin and the hash of its fields.
 constexpr std::size_t kOriginAt = sizeof(std::uint8_t);
 constexpr std::size_t kHeadBytes = kOriginAt + sizeof(EntryOrigin) + sizeof(std::uint64_t);
@@ -332,6 +334,13 @@ bool SpoolCursor::Take(SpooledEntry& entry) {
 
 void SpoolCursor::Skip() {
     at += sizeof size + size;
+}
+
+void SpoolCursor::Prefetch() const {
+    const char* const entry = buffer.data() + at;
+    for (std::size_t line = 0; line < sizeof size + size; line += kCacheLine) {
+        __builtin_prefetch(entry + line);
+    }
 }
 
 }  // namespace tarnweld::report

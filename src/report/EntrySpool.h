@@ -61,6 +61,8 @@ public:
     // The entry peeked at, read whole, and the cursor on to the next one; or passed over.
     bool Take(SpooledEntry& entry);
     void Skip();
+    // Asks for the entry peeked at to be brought near, where it will be taken soon.
+    void Prefetch() const;
     bool Failed() const { return failed; }
 
 private:

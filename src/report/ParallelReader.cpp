@@ -522,6 +522,10 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
         if (peek(s)) {
             heads.push(s);
         }
+        // The next entry lies in another stream's buffer, out of the caches by now.
+        if (!heads.empty()) {
+            streams[heads.top()].cursor.Prefetch();
+        }
     }
     for (const Stream& stream : streams) {
         if (stream.cursor.Failed()) {
