@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <compare>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -319,11 +320,11 @@ bool SameBoot(const EntryOrigin& a, const EntryOrigin& b) {
     return first == second;
 }
 
-bool Before(const EntryOrigin& a, const EntryOrigin& b) {
+std::strong_ordering Order(const EntryOrigin& a, const EntryOrigin& b) {
     if (a.monotonic != b.monotonic && SameBoot(a, b)) {
-        return a.monotonic < b.monotonic;
+        return a.monotonic <=> b.monotonic;
     }
-    return a.realtime < b.realtime;
+    return a.realtime <=> b.realtime;
 }
 
 bool SameOrigin(const EntryOrigin& a, const EntryOrigin& b) {
@@ -478,7 +479,8 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
         return streams[s].cursor.Peek(origins[s], fieldsHashes[s]);
     };
     const auto later = [&](std::size_t a, std::size_t b) {
-        return Before(origins[b], origins[a]) || (!Before(origins[a], origins[b]) && a > b);
+        const auto order = Order(origins[a], origins[b]);
+        return order > 0 || (order == 0 && a > b);
     };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heads(later);
     for (std::size_t s = 0; s < streams.size(); ++s) {
