@@ -103,20 +103,21 @@ private:
         MonitorIndex monitor;
         Seconds since;  // its first sighting
     };
+    // Laid out so that a stop reads the first three cache lines only.
     struct Instance {
         SessionId id = 0;
-        bool begun = false;     // told to the sink before its end
-        bool foreseen = false;  // its end too
         NameId program = 0;
         NameId user = kNoName;
         Seconds start = 0;
         Seconds lastSeen = 0;               // the latest end of watching said for it
-        bool stopped = false;               // its session was handed over
         std::optional<Seconds> stoppedAt;   // the latest sighting of a monitor that stopped it
+        bool begun = false;                 // told to the sink before its end
+        bool foreseen = false;              // its end too
+        bool stopped = false;               // its session was handed over
         SmallList<Watcher, 1> watchers;     // the monitors that watch it now
         SmallList<MonitorIndex, 2> seenBy;  // every monitor that wrote of it
-        EntryOrigin startOrigin;
         EntryOrigin stopOrigin;
+        EntryOrigin startOrigin;
     };
 
     struct BootSpan {

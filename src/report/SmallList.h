@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -16,9 +17,9 @@ class SmallList {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
-    const T* begin() const { return Spilled() ? spilled.data() : held.data(); }
+    const T* begin() const { return Spilled() ? spilled->data() : held.data(); }
     const T* end() const { return begin() + count; }
-    T* begin() { return Spilled() ? spilled.data() : held.data(); }
+    T* begin() { return Spilled() ? spilled->data() : held.data(); }
     T* end() { return begin() + count; }
     bool Empty() const { return count == 0; }
     bool Has(const T& value) const { return std::find(begin(), end(), value) != end(); }
@@ -29,9 +30,9 @@ public:
             return;
         }
         if (count == N) {
-            spilled.assign(held.begin(), held.end());
+            spilled = std::make_unique<std::vector<T>>(held.begin(), held.end());
         }
-        spilled.push_back(value);
+        spilled->push_back(value);
         ++count;
     }
 
@@ -39,25 +40,25 @@ public:
     void EraseIf(const Drop& drop) {
         count = static_cast<std::uint32_t>(std::remove_if(begin(), end(), drop) - begin());
         if (Spilled() && count <= N) {
-            std::copy_n(spilled.begin(), count, held.begin());
-            spilled.clear();
+            std::copy_n(spilled->begin(), count, held.begin());
+            spilled.reset();
         }
         if (Spilled()) {
-            spilled.resize(count);
+            spilled->resize(count);
         }
     }
 
     void Clear() {
         count = 0;
-        spilled.clear();
+        spilled.reset();
     }
 
 private:
-    bool Spilled() const { return !spilled.empty(); }
+    bool Spilled() const { return spilled != nullptr; }
 
     std::array<T, N> held{};
     std::uint32_t count = 0;
-    std::vector<T> spilled;  // all of them, once there are more than N
+    std::unique_ptr<std::vector<T>> spilled;  // all of them, once there are more than N
 };
 
 }  // namespace tarnweld::report
