@@ -73,7 +73,9 @@ private:
     // The slot of key, or the free slot where it would go.
     std::size_t SlotOf(const Key& key, std::uint64_t hash) const {
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t at = (hash >> shift) & mask;; at = (at + 1) & mask) {
+        // The top bits of the hash spread, so that a 32-bit hash reaches every slot too.
+        const auto first = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ULL) >> shift);
+        for (std::size_t at = first & mask;; at = (at + 1) & mask) {
             const Slot& slot = slots[at];
             if (slot.place == 0 || (slot.tag == Tag(hash) && items[slot.place - 1].first == key)) {
                 return at;
