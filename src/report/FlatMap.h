@@ -10,7 +10,7 @@
 namespace tarnweld::report {
 
 // A hash map for the tens of thousands of keys a report looks up at every entry: the items in
-// one array, in the order they were added, and an open-addressed index of small slots beside
+// one array and an open-addressed index of small slots beside
 // them, so that a lookup costs a cache miss or so rather than a chain of nodes. Pointers to
 // values hold until the next Emplace or EraseIf.
 template <typename Key, typename Value, typename Hash>
@@ -37,14 +37,23 @@ public:
         return {&items.back().second, true};
     }
 
-    // Drops every item for which drop(key, value) holds.
+    // Drops every item for which drop(key, value) holds, each hole filled from the end, so that
+    // only as many items move as are dropped.
     template <typename Drop>
     void EraseIf(const Drop& drop) {
-        std::erase_if(items, [&](const auto& item) { return drop(item.first, item.second); });
+        std::size_t kept = items.size();
+        for (std::size_t at = 0; at < kept;) {
+            if (!drop(items[at].first, items[at].second)) {
+                ++at;
+            } else if (at != --kept) {
+                items[at] = std::move(items[kept]);
+            }
+        }
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
         Index(slots.size());
     }
 
-    // Calls visit(key, value) for each item, in the order they were added.
+    // Calls visit(key, value) for each item.
     template <typename Visit>
     void ForEach(const Visit& visit) {
         for (auto& [key, value] : items) {
