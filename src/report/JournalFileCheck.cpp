@@ -144,7 +144,7 @@ private:
     }
 
     std::optional<std::string> Object(std::uint64_t offset, std::uint64_t& entries) {
-        if (offset % 8 != 0 || offset + kObjectHeaderBytes > file.Size()) {
+        if (offset % 8 != 0 || offset > file.Size() || file.Size() - offset < kObjectHeaderBytes) {
             return At(offset, "an object beyond the file's end");
         }
         const unsigned char* object = file.At(offset);
