@@ -104,7 +104,10 @@ public:
         std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
         tail = Little(header + kTailObjectOffset, 8);
         first = Little(header + kHeaderSizeOffset, 8);
-        starts.assign(static_cast<std::size_t>(file.Size() / 8 / 64 + 1), 0);
+        // Objects begin no further on than the last the header names (or the first, if that
+        // lies beyond it): the marks need go no further.
+        const std::uint64_t span = std::min(std::max(tail, first), file.Size());
+        starts.assign(static_cast<std::size_t>(span / 8 / 64 + 1), 0);
         referred.assign(starts.size(), 0);
         if (auto fault = Walk([&](std::uint64_t offset) {
                 auto objectFault = Object(offset, entries);
@@ -209,7 +212,8 @@ private:
     // known: marking asks nothing of the bits already set, which would make the walk wait for
     // them at every reference.
     void Expect(std::uint64_t reference) {
-        if (reference % 8 != 0 || reference >= file.Size()) {
+        if (reference % 8 != 0 || reference >= file.Size() ||
+            reference / 8 / 64 >= referred.size()) {
             wrongSeen = true;
         } else {
             referred[reference / 8 / 64] |= std::uint64_t{1} << (reference / 8 % 64);
@@ -272,7 +276,7 @@ private:
     }
 
     bool Starts(std::uint64_t offset) const {
-        return offset % 8 == 0 && offset < file.Size() &&
+        return offset % 8 == 0 && offset < file.Size() && offset / 8 / 64 < starts.size() &&
                (starts[offset / 8 / 64] >> (offset / 8 % 64) & 1U) != 0;
     }
 
