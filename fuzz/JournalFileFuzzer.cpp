@@ -9,6 +9,7 @@
 #include "Require.h"
 #include "events/EventModel.h"
 #include "report/JournalFile.h"
+#include "report/JournalFileCheck.h"
 
 namespace tarnweld::fuzz {
 namespace {
@@ -20,12 +21,19 @@ bool Inside(std::string_view part, std::string_view whole) {
 }  // namespace
 }  // namespace tarnweld::fuzz
 
-// The input is the file whole; every entry found through the event field is read as the
-// reader reads it, each of its fields in place or decompressed.
+// The input is the file whole: it is checked as the reader checks a file (no such path exists
+// for the journal's library to open, the last step), and every entry found through the event
+// field is read as the reader reads it, each of its fields in place or decompressed.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarnweld;
     using namespace tarnweld::events;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (const auto scope :
+         {report::JournalCheck::Whole, report::JournalCheck::WithoutValueIndex}) {
+        const auto fault = report::CheckJournalBytes("/nonexistent/fuzzed.journal", bytes, scope);
+        fuzz::Require(fault.has_value() && !fault->reason.empty(),
+                      "each file found wanting says why");
+    }
     const report::JournalFile file(bytes);
     const std::vector<std::string_view> events = {kStartEvent,      kStopEvent,      kWatchEvent,
                                                   kCheckpointEvent, kUnwatchedEvent, kEndEvent};

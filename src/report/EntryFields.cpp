@@ -43,7 +43,7 @@ std::optional<std::string_view> FieldValue(std::string_view data, std::string_vi
 }
 
 std::optional<EntryKind> ParseEntryKind(std::string_view value) {
-    constexpr std::pair<std::string_view, EntryKind> kKinds[] = {
+    static constexpr std::pair<std::string_view, EntryKind> kKinds[] = {
         {kStartEvent, EntryKind::Start},         {kStopEvent, EntryKind::Stop},
         {kWatchEvent, EntryKind::Watch},         {kCheckpointEvent, EntryKind::Checkpoint},
         {kUnwatchedEvent, EntryKind::Unwatched}, {kEndEvent, EntryKind::End}};

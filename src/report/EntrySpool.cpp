@@ -31,10 +31,35 @@ void PutText(std::string& out, std::string_view text) {
     out += text;
 }
 
-template <typename Value>
-void PutOptional(std::string& out, const std::optional<Value>& value) {
-    Put<std::uint8_t>(out, value ? 1 : 0);
-    Put(out, value.value_or(Value{}));
+constexpr std::size_t kCacheLine = 64;
+
+// Every entry begins with its fate, its origin and the hash of its fields.
+constexpr std::size_t kOriginAt = sizeof(std::uint8_t);
+constexpr std::size_t kHeadBytes = kOriginAt + sizeof(EntryOrigin) + sizeof(std::uint64_t);
+
+// What an entry holds beyond the fields every entry has: most hold none of it, and what is
+// left out costs neither the reading process's writes nor the merging process's reads.
+enum Holds : std::uint8_t {
+    kHoldsMonitor = 1,  // else none: a monitor that wrote none
+    kHoldsOwnBoot = 2,  // else the boot of its origin
+    kHoldsProcessStart = 4,
+    kHoldsUid = 8,
+    kHoldsSession = 16,
+    kHoldsWatch = 32,  // the watched names, the interval and the version
+};
+
+bool IsZero(const Id128& id) {
+    return std::all_of(id.begin(), id.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+std::uint8_t HoldsOf(const Entry& entry, const Id128& originBoot) {
+    return static_cast<std::uint8_t>(
+        (IsZero(entry.monitor) ? 0 : kHoldsMonitor) |
+        (entry.boot == originBoot ? 0 : kHoldsOwnBoot) |
+        (entry.processStart ? kHoldsProcessStart : 0) | (entry.uid ? kHoldsUid : 0) |
+        (entry.session ? kHoldsSession : 0) |
+        (entry.watched.empty() && entry.intervalMs == 0 && entry.version.empty() ? 0
+                                                                                 : kHoldsWatch));
 }
 
 class Unpacker {
@@ -60,13 +85,14 @@ public:
         text.assign(data.substr(at, size));
         at += size;
     }
+    // A value that is there where the entry holds it, else none.
     template <typename Value>
-    void GetOptional(std::optional<Value>& value) {
-        std::uint8_t given = 0;
-        Value held{};
-        Get(given);
-        Get(held);
-        value = given != 0 ? std::optional(held) : std::nullopt;
+    void GetIf(bool held, std::optional<Value>& value) {
+        Value got{};
+        if (held) {
+            Get(got);
+        }
+        value = held ? std::optional(got) : std::nullopt;
     }
     bool Ok() const { return good; }
     bool Good() const { return good && at == data.size(); }
@@ -78,68 +104,99 @@ private:
 };
 
 void Pack(const EntryMet& met, std::string& out) {
-    Put(out, met.fate);
+    Put(out, static_cast<std::uint8_t>(met.fate));
     Put(out, met.origin);
     Put(out, met.fieldsHash);
-    PutText(out, met.distrust);
     if (met.fate != EntryFate::Used) {
+        PutText(out, met.distrust);
         return;
     }
     const Entry& entry = *met.entry;
-    Put(out, entry.kind);
+    const std::uint8_t holds = HoldsOf(entry, met.origin.bootId);
+    Put(out, static_cast<std::uint8_t>(entry.kind));
+    Put(out, holds);
     Put(out, entry.computer);
-    Put(out, entry.monitor);
-    Put(out, entry.boot);
     Put(out, entry.time);
     Put(out, entry.program);
     Put(out, entry.pid);
-    PutOptional(out, entry.processStart);
     Put(out, entry.runSeconds);
     Put(out, entry.user);
-    PutOptional(out, entry.uid);
-    PutOptional(out, entry.session);
-    Put<std::uint32_t>(out, static_cast<std::uint32_t>(entry.watched.size()));
-    for (const NameId name : entry.watched) {
-        Put(out, name);
+    if ((holds & kHoldsMonitor) != 0) {
+        Put(out, entry.monitor);
     }
-    Put(out, entry.intervalMs);
-    PutText(out, entry.version);
+    if ((holds & kHoldsOwnBoot) != 0) {
+        Put(out, entry.boot);
+    }
+    if (entry.processStart) {
+        Put(out, *entry.processStart);
+    }
+    if (entry.uid) {
+        Put(out, *entry.uid);
+    }
+    if (entry.session) {
+        Put(out, *entry.session);
+    }
+    if ((holds & kHoldsWatch) != 0) {
+        Put<std::uint32_t>(out, static_cast<std::uint32_t>(entry.watched.size()));
+        for (const NameId name : entry.watched) {
+            Put(out, name);
+        }
+        Put(out, entry.intervalMs);
+        PutText(out, entry.version);
+    }
 }
 
 bool Unpack(std::string_view bytes, SpooledEntry& spooled) {
     Unpacker in(bytes);
-    in.Get(spooled.fate);
+    std::uint8_t fate = 0;
+    in.Get(fate);
+    spooled.fate = static_cast<EntryFate>(fate);
     in.Get(spooled.origin);
     in.Get(spooled.fieldsHash);
-    in.GetText(spooled.distrust);
+    spooled.distrust.clear();
     if (spooled.fate != EntryFate::Used) {
-        return in.Good();
+        in.GetText(spooled.distrust);
+        return in.Good() && fate <= static_cast<std::uint8_t>(EntryFate::Untrusted);
     }
     Entry& entry = spooled.entry;
-    in.Get(entry.kind);
+    std::uint8_t kind = 0;
+    std::uint8_t holds = 0;
+    in.Get(kind);
+    entry.kind = static_cast<EntryKind>(kind);
+    in.Get(holds);
     in.Get(entry.computer);
-    in.Get(entry.monitor);
-    in.Get(entry.boot);
     in.Get(entry.time);
     in.Get(entry.program);
     in.Get(entry.pid);
-    in.GetOptional(entry.processStart);
     in.Get(entry.runSeconds);
     in.Get(entry.user);
-    in.GetOptional(entry.uid);
-    in.GetOptional(entry.session);
-    std::uint32_t watched = 0;
-    in.Get(watched);
-    entry.watched.clear();
-    for (std::uint32_t i = 0; i < watched && in.Ok(); ++i) {
-        NameId name = 0;
-        in.Get(name);
-        entry.watched.push_back(name);
+    entry.monitor = Id128{};
+    if ((holds & kHoldsMonitor) != 0) {
+        in.Get(entry.monitor);
     }
-    in.Get(entry.intervalMs);
-    in.GetText(entry.version);
+    entry.boot = spooled.origin.bootId;
+    if ((holds & kHoldsOwnBoot) != 0) {
+        in.Get(entry.boot);
+    }
+    in.GetIf((holds & kHoldsProcessStart) != 0, entry.processStart);
+    in.GetIf((holds & kHoldsUid) != 0, entry.uid);
+    in.GetIf((holds & kHoldsSession) != 0, entry.session);
+    entry.watched.clear();
+    entry.intervalMs = 0;
+    entry.version.clear();
+    if ((holds & kHoldsWatch) != 0) {
+        std::uint32_t watched = 0;
+        in.Get(watched);
+        for (std::uint32_t i = 0; i < watched && in.Ok(); ++i) {
+            NameId name = 0;
+            in.Get(name);
+            entry.watched.push_back(name);
+        }
+        in.Get(entry.intervalMs);
+        in.GetText(entry.version);
+    }
     entry.origin = spooled.origin;
-    return in.Good();
+    return in.Good() && kind <= static_cast<std::uint8_t>(EntryKind::End);
 }
 
 }  // namespace
@@ -253,19 +310,37 @@ bool SpoolCursor::Fill(std::size_t needed) {
     return true;
 }
 
-bool SpoolCursor::Next(SpooledEntry& entry) {
-    std::uint32_t size = 0;
+bool SpoolCursor::Peek(EntryOrigin& origin, std::uint64_t& fieldsHash) {
     if (failed || !Fill(sizeof size)) {
         return false;
     }
     std::memcpy(&size, buffer.data() + at, sizeof size);
-    at += sizeof size;
-    if (!Fill(size) || !Unpack(std::string_view(buffer).substr(at, size), entry)) {
+    if (!Fill(sizeof size + size) || size < kHeadBytes) {
         failed = true;
         return false;
     }
-    at += size;
+    const char* const head = buffer.data() + at + sizeof size;
+    std::memcpy(&origin, head + kOriginAt, sizeof origin);
+    std::memcpy(&fieldsHash, head + kOriginAt + sizeof origin, sizeof fieldsHash);
     return true;
+}
+
+bool SpoolCursor::Take(SpooledEntry& entry) {
+    const bool read = Unpack(std::string_view(buffer).substr(at + sizeof size, size), entry);
+    failed = failed || !read;
+    Skip();
+    return read;
+}
+
+void SpoolCursor::Skip() {
+    at += sizeof size + size;
+}
+
+void SpoolCursor::Prefetch() const {
+    const char* const entry = buffer.data() + at;
+    for (std::size_t line = 0; line < sizeof size + size; line += kCacheLine) {
+        __builtin_prefetch(entry + line);
+    }
 }
 
 }  // namespace tarnweld::report

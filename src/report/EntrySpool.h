@@ -55,12 +55,20 @@ class SpoolCursor {
 public:
     SpoolCursor(const EntrySpool& spool, off_t offset, off_t end);
 
-    // The next entry, or false at the end; false with Failed() when the file cannot be read.
-    bool Next(SpooledEntry& entry);
+    // What tells the next entry from others, or false at the end; false with Failed() when the
+    // file cannot be read. The merge orders and matches entries by it before it reads one whole.
+    bool Peek(EntryOrigin& origin, std::uint64_t& fieldsHash);
+    // The entry peeked at, read whole, and the cursor on to the next one; or passed over.
+    bool Take(SpooledEntry& entry);
+    void Skip();
+    // Asks for the entry peeked at to be brought near, where it will be taken soon.
+    void Prefetch() const;
     bool Failed() const { return failed; }
 
 private:
     bool Fill(std::size_t needed);
+
+    std::uint32_t size = 0;  // of the entry peeked at
 
     const EntrySpool* spool;
     off_t next;

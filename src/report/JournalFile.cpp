@@ -266,7 +266,13 @@ std::vector<std::uint64_t> JournalFile::EntriesWith(
             (*data)[field.size()] == '=' &&
             std::find(values.begin(), values.end(), data->substr(field.size() + 1)) !=
                 values.end()) {
+            const auto run = static_cast<std::ptrdiff_t>(entries.size());
             EntriesOfData(at, entries);
+            // Each value's entries in the file's order as written: merged, not sorted anew.
+            if (!std::is_sorted(entries.begin() + run, entries.end())) {
+                std::sort(entries.begin() + run, entries.end());
+            }
+            std::inplace_merge(entries.begin(), entries.begin() + run, entries.end());
         }
         const std::uint64_t next = Le64(bytes + at + kNextFieldAt);
         if (next >= at) {
@@ -274,7 +280,6 @@ std::vector<std::uint64_t> JournalFile::EntriesWith(
         }
         at = next;
     }
-    std::sort(entries.begin(), entries.end());
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     return entries;
 }

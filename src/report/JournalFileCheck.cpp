@@ -104,13 +104,16 @@ public:
         std::copy(header + kFileIdOffset, header + kFileIdOffset + key.size(), key.begin());
         tail = Little(header + kTailObjectOffset, 8);
         first = Little(header + kHeaderSizeOffset, 8);
-        starts.assign(static_cast<std::size_t>(file.Size() / 8 / 64 + 1), 0);
-        ahead.assign(starts.size(), 0);
+        // Objects begin no further on than the last the header names (or the first, if that
+        // lies beyond it): the marks need go no further.
+        const std::uint64_t span = std::min(std::max(tail, first), file.Size());
+        starts.assign(static_cast<std::size_t>(span / 8 / 64 + 1), 0);
+        referred.assign(starts.size(), 0);
         if (auto fault = Walk([&](std::uint64_t offset) {
                 auto objectFault = Object(offset, entries);
                 if (!objectFault) {
                     EachReference(offset, [&](std::uint64_t reference) {
-                        Expect(offset, reference);
+                        Expect(reference);
                         return false;
                     });
                 }
@@ -118,7 +121,7 @@ public:
             })) {
             return fault;
         }
-        if (!wrongSeen && AheadStart()) {
+        if (!wrongSeen && ReferredStart()) {
             return std::nullopt;
         }
         return Walk([&](std::uint64_t offset) { return FirstWrong(offset); });
@@ -144,7 +147,7 @@ private:
     }
 
     std::optional<std::string> Object(std::uint64_t offset, std::uint64_t& entries) {
-        if (offset % 8 != 0 || offset + kObjectHeaderBytes > file.Size()) {
+        if (offset % 8 != 0 || offset > file.Size() || file.Size() - offset < kObjectHeaderBytes) {
             return At(offset, "an object beyond the file's end");
         }
         const unsigned char* object = file.At(offset);
@@ -205,21 +208,21 @@ private:
         }
     }
 
-    // A reference met on the first walk: one to an object already walked must lead to its
-    // start now; one further on is marked, to be compared with the starts once all are known.
-    void Expect(std::uint64_t from, std::uint64_t reference) {
-        if (reference <= from) {
-            wrongSeen = wrongSeen || !Starts(reference);
-        } else if (reference % 8 != 0 || reference >= file.Size()) {
+    // A reference met on the first walk, marked to be compared with the starts once all are
+    // known: marking asks nothing of the bits already set, which would make the walk wait for
+    // them at every reference.
+    void Expect(std::uint64_t reference) {
+        if (reference % 8 != 0 || reference >= file.Size() ||
+            reference / 8 / 64 >= referred.size()) {
             wrongSeen = true;
         } else {
-            ahead[reference / 8 / 64] |= std::uint64_t{1} << (reference / 8 % 64);
+            referred[reference / 8 / 64] |= std::uint64_t{1} << (reference / 8 % 64);
         }
     }
 
-    bool AheadStart() const {
-        for (std::size_t word = 0; word < ahead.size(); ++word) {
-            if ((ahead[word] & ~starts[word]) != 0) {
+    bool ReferredStart() const {
+        for (std::size_t word = 0; word < referred.size(); ++word) {
+            if ((referred[word] & ~starts[word]) != 0) {
                 return false;
             }
         }
@@ -273,7 +276,7 @@ private:
     }
 
     bool Starts(std::uint64_t offset) const {
-        return offset % 8 == 0 && offset < file.Size() &&
+        return offset % 8 == 0 && offset < file.Size() && offset / 8 / 64 < starts.size() &&
                (starts[offset / 8 / 64] >> (offset / 8 % 64) & 1U) != 0;
     }
 
@@ -285,8 +288,8 @@ private:
     std::uint64_t first = 0;
     std::uint64_t tail = 0;
     std::uint64_t lastSeqnum = 0;
-    std::vector<std::uint64_t> starts;  // a bit for each 8 bytes, set where an object begins
-    std::vector<std::uint64_t> ahead;   // and where a reference further on leads
+    std::vector<std::uint64_t> starts;    // a bit for each 8 bytes, set where an object begins
+    std::vector<std::uint64_t> referred;  // and where references lead
     bool wrongSeen = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <unordered_map>
 
 #include "events/EventModel.h"
 #include "report/EntryText.h"
@@ -30,69 +31,38 @@ struct Decoded {
     std::string_view value;
 };
 
-// The data objects of one file already decoded, by offset: an open-addressed table of small
-// slots, the values of the fields the report reads kept apart.
+// The data objects of one file already decoded, by offset, in slots that each keep the last
+// one decoded there: a slot is found without searching, whatever offsets a file holds, and an
+// entry's own values, which lie just before it in the file, fall in slots side by side. What
+// costs more to decode again (a value decompressed, an object that cannot be read) is kept.
 class DataCache {
 public:
-    explicit DataCache(const JournalFile& opened) : file(opened), slots(std::size_t{1} << kBits) {}
+    explicit DataCache(const JournalFile& opened) : file(opened) {}
 
     Decoded Get(std::uint64_t offset) {
-        std::size_t at = Slot(offset);
-        if (slots[at].offset != offset) {
-            if (++used * 2 > slots.size()) {
-                Grow();
-                at = Slot(offset);
-            }
-            slots[at] = {offset, Add(Decode(offset))};
+        if (slots.empty()) {
+            slots.resize(kSlots);
         }
-        const std::uint32_t index = slots[at].index;
-        return index == kOther ? Decoded{} : decoded[index];
+        Slot& slot = slots[offset / 8 % kSlots];
+        if (slot.offset != offset) {
+            slot = {offset, Decode(offset)};
+        }
+        return slot.decoded;
     }
 
     void Clear() {
-        std::vector<Cached>(std::size_t{1} << kBits).swap(slots);
-        shift = 64 - kBits;
-        used = 0;
-        std::vector<Decoded>().swap(decoded);
+        std::vector<Slot>().swap(slots);
+        std::unordered_map<std::uint64_t, Decoded>().swap(kept);
         values.clear();
     }
 
 private:
-    static constexpr unsigned kBits = 10;
-    static constexpr std::uint32_t kOther = UINT32_MAX;
+    static constexpr std::size_t kSlots = std::size_t{1} << 12;
 
-    struct Cached {
+    struct Slot {
         std::uint64_t offset = 0;  // no object begins at 0
-        std::uint32_t index = kOther;
+        Decoded decoded;
     };
-
-    std::size_t Slot(std::uint64_t offset) const {
-        const std::size_t mask = slots.size() - 1;
-        std::size_t at = static_cast<std::size_t>((offset * 0x9E3779B97F4A7C15ULL) >> shift);
-        while (slots[at].offset != 0 && slots[at].offset != offset) {
-            at = (at + 1) & mask;
-        }
-        return at;
-    }
-
-    void Grow() {
-        std::vector<Cached> old(slots.size() * 2);
-        old.swap(slots);
-        --shift;
-        for (const Cached& slot : old) {
-            if (slot.offset != 0) {
-                slots[Slot(slot.offset)] = slot;
-            }
-        }
-    }
-
-    std::uint32_t Add(const Decoded& found) {
-        if (found.field == kOtherField) {
-            return kOther;
-        }
-        decoded.push_back(found);
-        return static_cast<std::uint32_t>(decoded.size() - 1);
-    }
 
     static Decoded Named(std::string_view data) {
         const std::size_t equals = data.find('=');
@@ -103,15 +73,24 @@ private:
     }
 
     Decoded Decode(std::uint64_t offset) {
+        if (!kept.empty()) {
+            if (const auto found = kept.find(offset); found != kept.end()) {
+                return found->second;
+            }
+        }
         const auto data = file.Data(offset, kNamePrefix, buffer);
-        if (!data) {
+        if (data && data->data() != buffer.data()) {
+            return Named(*data);  // in place
+        }
+        return kept.emplace(offset, data ? Decompressed(offset, Named(*data)) : Decoded{})
+            .first->second;
+    }
+
+    // A compressed value the report reads: whole.
+    Decoded Decompressed(std::uint64_t offset, const Decoded& prefix) {
+        if (prefix.field == kOtherField) {
             return {};
         }
-        const Decoded named = Named(*data);
-        if (named.field == kOtherField || data->data() != buffer.data()) {
-            return named;  // in place, or of no use here
-        }
-        // A compressed value the report reads: whole, kept for the file's other entries.
         std::string& whole = values.emplace_back();
         const auto full = file.Data(offset, kLongestValue + 1, whole);
         if (!full || full->size() > kLongestValue) {
@@ -122,11 +101,9 @@ private:
     }
 
     const JournalFile& file;
-    std::vector<Cached> slots;
-    unsigned shift = 64 - kBits;
-    std::size_t used = 0;
-    std::vector<Decoded> decoded;
+    std::vector<Slot> slots;
     std::string buffer;
+    std::unordered_map<std::uint64_t, Decoded> kept;
     std::deque<std::string> values;  // stays where it is as more are added
 };
 

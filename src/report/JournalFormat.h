@@ -46,11 +46,21 @@ enum ObjectType : std::uint8_t {
 inline constexpr std::uint64_t kEntryItems = 64;
 
 inline std::uint64_t Little(const unsigned char* bytes, std::size_t count) {
-    std::uint64_t value = 0;
+    // The widths of offsets and sizes as whole words: a copy of a count known only when it runs
+    // goes byte by byte, and reading the word back from it stalls.
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&value, bytes, count);
-        return value;
+        if (count == 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes, 8);
+            return word;
+        }
+        if (count == 4) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, bytes, 4);
+            return word;
+        }
     }
+    std::uint64_t value = 0;
     for (std::size_t i = 0; i < count; ++i) {
         value |= std::uint64_t{bytes[i]} << (8 * i);
     }

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <compare>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -319,11 +320,11 @@ bool SameBoot(const EntryOrigin& a, const EntryOrigin& b) {
     return first == second;
 }
 
-bool Before(const EntryOrigin& a, const EntryOrigin& b) {
+std::strong_ordering Order(const EntryOrigin& a, const EntryOrigin& b) {
     if (a.monotonic != b.monotonic && SameBoot(a, b)) {
-        return a.monotonic < b.monotonic;
+        return a.monotonic <=> b.monotonic;
     }
-    return a.realtime < b.realtime;
+    return a.realtime <=> b.realtime;
 }
 
 bool SameOrigin(const EntryOrigin& a, const EntryOrigin& b) {
@@ -353,13 +354,13 @@ NameId Mapped(const std::vector<NameId>& map, NameId id) {
 struct Stream {
     SpoolCursor cursor;
     const NameMaps* names;
-    SpooledEntry head;
 
-    bool Advance() {
-        if (!cursor.Next(head)) {
+    // The entry peeked at, whole, with this process's numbers for its names.
+    bool Take(SpooledEntry& taken) {
+        if (!cursor.Take(taken)) {
             return false;
         }
-        Entry& entry = head.entry;
+        Entry& entry = taken.entry;
         entry.computer = Mapped(names->computers, entry.computer);
         entry.program = Mapped(names->programs, entry.program);
         entry.user = Mapped(names->users, entry.user);
@@ -467,17 +468,23 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
     std::vector<Stream> streams;
     for (std::size_t r = 0; r < records.size(); ++r) {
         for (const Segment& segment : records[r].segments) {
-            streams.push_back({SpoolCursor(spools[r], segment.offset, segment.end), &maps[r], {}});
+            streams.push_back({SpoolCursor(spools[r], segment.offset, segment.end), &maps[r]});
         }
     }
+    // What tells each stream's next entry from others, side by side, as the merge compares them
+    // at every step: a thousand streams' entries lie far apart.
+    std::vector<EntryOrigin> origins(streams.size());
+    std::vector<std::uint64_t> fieldsHashes(streams.size());
+    const auto peek = [&](std::size_t s) {
+        return streams[s].cursor.Peek(origins[s], fieldsHashes[s]);
+    };
     const auto later = [&](std::size_t a, std::size_t b) {
-        const EntryOrigin& first = streams[a].head.origin;
-        const EntryOrigin& second = streams[b].head.origin;
-        return Before(second, first) || (!Before(first, second) && a > b);
+        const auto order = Order(origins[a], origins[b]);
+        return order > 0 || (order == 0 && a > b);
     };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heads(later);
     for (std::size_t s = 0; s < streams.size(); ++s) {
-        if (streams[s].Advance()) {
+        if (peek(s)) {
             heads.push(s);
         }
     }
@@ -485,20 +492,22 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
     // another source's file, which one read of every file meets once, has both the same. Two
     // entries of one stream are two, whatever they hold.
     SpooledEntry current;
+    EntryOrigin currentOrigin;
     std::vector<std::pair<std::size_t, std::uint64_t>> metThere;
     while (!heads.empty()) {
         const std::size_t s = heads.top();
         heads.pop();
-        const SpooledEntry& head = streams[s].head;
-        if (!metThere.empty() && !SameOrigin(head.origin, current.origin)) {
+        if (!metThere.empty() && !SameOrigin(origins[s], currentOrigin)) {
             metThere.clear();
         }
         const bool copy = std::any_of(metThere.begin(), metThere.end(), [&](const auto& met) {
-            return met.first != s && met.second == head.fieldsHash;
+            return met.first != s && met.second == fieldsHashes[s];
         });
-        if (!copy) {
-            metThere.emplace_back(s, head.fieldsHash);
-            std::swap(current, streams[s].head);
+        if (copy) {
+            streams[s].cursor.Skip();
+        } else if (streams[s].Take(current)) {
+            metThere.emplace_back(s, fieldsHashes[s]);
+            currentOrigin = origins[s];
             ++counts.entries;
             switch (current.fate) {
                 case EntryFate::Used:
@@ -512,8 +521,12 @@ ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
                     break;
             }
         }
-        if (streams[s].Advance()) {
+        if (peek(s)) {
             heads.push(s);
+        }
+        // The next entry lies in another stream's buffer, out of the caches by now.
+        if (!heads.empty()) {
+            streams[heads.top()].cursor.Prefetch();
         }
     }
     for (const Stream& stream : streams) {

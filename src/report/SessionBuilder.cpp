@@ -19,6 +19,8 @@ constexpr Seconds kDeliverySlack = 60;
 // slowest refresh: a stalled journal's entries, read minutes late, and another monitor's stop.
 constexpr Seconds kReadingLag = 3600;
 
+constexpr std::uint32_t kNoMonitor = UINT32_MAX;
+
 std::uint64_t Mix(std::uint64_t value) {
     value ^= value >> 33;
     value *= 0xFF51AFD7ED558CCDULL;
@@ -63,6 +65,21 @@ SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, Se
     : window(covered), programs(programNames), sink(sessions) {}
 
 SessionBuilder::MonitorIndex SessionBuilder::MonitorOf(const Entry& entry) {
+    NoteComputer(entry.computer);
+    MonitorIndex& latestHere = latestMonitorOf[entry.computer];
+    const bool legacy = IsZero(entry.monitor);
+    const bool same = latestHere < monitors.size() && monitors[latestHere].legacy == legacy &&
+                      (legacy ? monitors[latestHere].boot == entry.boot
+                              : monitors[latestHere].run == entry.monitor);
+    const MonitorIndex index = same ? latestHere : FindMonitor(entry);
+    latestHere = index;
+    Monitor& monitor = monitors[index];
+    monitor.first = std::min(monitor.first, entry.time);
+    monitor.last = std::max(monitor.last, entry.time);
+    return index;
+}
+
+SessionBuilder::MonitorIndex SessionBuilder::FindMonitor(const Entry& entry) {
     const auto next = static_cast<MonitorIndex>(monitors.size());
     const bool legacy = IsZero(entry.monitor);
     const auto [index, added] =
@@ -71,16 +88,22 @@ SessionBuilder::MonitorIndex SessionBuilder::MonitorOf(const Entry& entry) {
     if (added) {
         Monitor& monitor = monitors.emplace_back();
         monitor.computer = entry.computer;
+        monitor.run = entry.monitor;
         monitor.boot = entry.boot;
         monitor.legacy = legacy;
         monitor.first = entry.time;
         monitor.last = entry.time;
         monitorsOf[entry.computer].push_back(index);
     }
-    Monitor& monitor = monitors[index];
-    monitor.first = std::min(monitor.first, entry.time);
-    monitor.last = std::max(monitor.last, entry.time);
     return index;
+}
+
+void SessionBuilder::NoteComputer(NameId computer) {
+    if (computer >= latestMonitorOf.size()) {
+        latestMonitorOf.resize(computer + std::size_t{1}, kNoMonitor);
+        monitorsOf.resize(computer + std::size_t{1});
+        bootsOf.resize(computer + std::size_t{1});
+    }
 }
 
 void SessionBuilder::Add(const Entry& entry) {
@@ -110,7 +133,7 @@ void SessionBuilder::Add(const Entry& entry) {
     writer.heardAfterWatch =
         writer.heardAfterWatch || (entry.kind != EntryKind::Watch && writer.watchedSince &&
                                    entry.time >= *writer.watchedSince);
-    if (instances.size() >= pruneAt) {
+    if (instances.Size() >= pruneAt) {
         ForgetOldStops(entry.time);
     }
     latest = std::max(latest.value_or(entry.time), entry.time);
@@ -144,9 +167,8 @@ SessionBuilder::Watcher* SessionBuilder::WatcherOf(Instance& instance, MonitorIn
 }
 
 void SessionBuilder::Start(MonitorIndex monitor, const Key& key, const Entry& entry) {
-    const auto found = instances.find(key);
-    if (found != instances.end()) {
-        Instance& instance = found->second;
+    if (Instance* const known = instances.Find(key)) {
+        Instance& instance = *known;
         if (instance.startOrigin == entry.origin) {
             ++duplicates;
             return;
@@ -166,7 +188,7 @@ void SessionBuilder::Start(MonitorIndex monitor, const Key& key, const Entry& en
 }
 
 SessionBuilder::Instance& SessionBuilder::Create(const Key& key, const Entry& entry) {
-    Instance& instance = instances[key];
+    Instance& instance = *instances.Emplace(key).first;
     instance = Instance{};
     instance.id = nextId++;
     instance.program = entry.program;
@@ -181,12 +203,11 @@ void SessionBuilder::Join(Instance& instance, MonitorIndex monitor, const Entry&
         return;
     }
     instance.start = std::min(instance.start, entry.time);
-    if (std::find(instance.seenBy.begin(), instance.seenBy.end(), monitor) ==
-        instance.seenBy.end()) {
-        instance.seenBy.push_back(monitor);
+    if (!instance.seenBy.Has(monitor)) {
+        instance.seenBy.Add(monitor);
     }
     if (WatcherOf(instance, monitor) == nullptr) {
-        instance.watchers.push_back({monitor, entry.time});
+        instance.watchers.Add({monitor, entry.time});
     }
 }
 
@@ -206,8 +227,8 @@ SessionBuilder::Instance& SessionBuilder::Unseen(MonitorIndex monitor, const Key
     instance.user = entry.user;
     instance.start = entry.time - static_cast<Seconds>(entry.runSeconds);
     instance.lastSeen = instance.start;
-    instance.seenBy.push_back(monitor);
-    instance.watchers.push_back({monitor, instance.start});
+    instance.seenBy.Add(monitor);
+    instance.watchers.Add({monitor, instance.start});
     return instance;
 }
 
@@ -215,12 +236,12 @@ SessionBuilder::Instance& SessionBuilder::Unseen(MonitorIndex monitor, const Key
 // their own stop soon: the session ends at the latest sighting of them all, once each has
 // stopped it or no longer watches (or, for one that vanished, when all is read).
 void SessionBuilder::Stop(MonitorIndex monitor, const Key& key, const Entry& entry) {
-    const auto found = instances.find(key);
-    if (found != instances.end() && found->second.stopped) {
-        duplicates += found->second.stopOrigin == entry.origin ? 1U : 0U;
+    Instance* const known = instances.Find(key);
+    if (known != nullptr && known->stopped) {
+        duplicates += known->stopOrigin == entry.origin ? 1U : 0U;
         return;
     }
-    Instance& instance = found != instances.end() ? found->second : Unseen(monitor, key, entry);
+    Instance& instance = known != nullptr ? *known : Unseen(monitor, key, entry);
     if (instance.stopOrigin == entry.origin && instance.stoppedAt) {
         ++duplicates;
         return;
@@ -230,7 +251,7 @@ void SessionBuilder::Stop(MonitorIndex monitor, const Key& key, const Entry& ent
     instance.stoppedAt = std::max(instance.stoppedAt.value_or(end), end);
     instance.stopOrigin = entry.origin;
     Leave(instance, monitor);
-    if (instance.watchers.empty()) {
+    if (instance.watchers.Empty()) {
         Close(key, instance);
     }
 }
@@ -239,25 +260,25 @@ void SessionBuilder::Close(const Key& key, Instance& instance) {
     Emit(key, instance, *instance.stoppedAt, SessionEnd::Stop);
     instance.stopped = true;
     instance.lastSeen = *instance.stoppedAt;
-    instance.watchers.clear();
-    instance.seenBy.clear();
+    instance.watchers.Clear();
+    instance.seenBy.Clear();
 }
 
 void SessionBuilder::Leave(Instance& instance, MonitorIndex monitor) {
-    std::erase_if(instance.watchers,
-                  [monitor](const Watcher& watcher) { return watcher.monitor == monitor; });
+    instance.watchers.EraseIf(
+        [monitor](const Watcher& watcher) { return watcher.monitor == monitor; });
 }
 
 void SessionBuilder::Unwatched(MonitorIndex monitor, const Key& key, const Entry& entry) {
-    const auto found = instances.find(key);
-    if (found != instances.end() && found->second.stopped) {
+    Instance* const known = instances.Find(key);
+    if (known != nullptr && known->stopped) {
         return;
     }
-    Instance& instance = found != instances.end() ? found->second : Unseen(monitor, key, entry);
+    Instance& instance = known != nullptr ? *known : Unseen(monitor, key, entry);
     instance.lastSeen = std::max(instance.lastSeen, LastSighting(instance, monitor, entry));
     instance.user = instance.user == kNoName ? entry.user : instance.user;
     Leave(instance, monitor);
-    if (instance.watchers.empty() && instance.stoppedAt) {
+    if (instance.watchers.Empty() && instance.stoppedAt) {
         Close(key, instance);
     }
 }
@@ -330,7 +351,7 @@ Seconds SessionBuilder::EndSoFar(const Key& key, const Instance& instance) const
 // Begins the sessions the sweep may pass the start of, and tells how far it may go. Runs
 // again once as many entries as there are instances are read, so its cost per entry stays flat.
 void SessionBuilder::Settle() {
-    settleIn = std::max<std::size_t>(1024, 4 * instances.size());
+    settleIn = std::max<std::size_t>(1024, 4 * instances.Size());
     const Seconds lagging = std::min(window.until, *latest - kReadingLag - slowestRefresh);
     // An end the reading has left behind, where no monitor watches any more: later entries
     // cannot move it (but those far out of order), and the sweep need not wait for it.
@@ -338,15 +359,15 @@ void SessionBuilder::Settle() {
         return Foreseeable(instance) && EndSoFar(key, instance) < lagging;
     };
     Seconds before = lagging;
-    for (const auto& [key, instance] : instances) {
+    instances.ForEach([&](const Key& key, const Instance& instance) {
         if (!instance.stopped && !settledEnd(key, instance)) {
             before = std::min(before, EndSoFar(key, instance));
         }
-    }
-    for (auto& [key, instance] : instances) {
+    });
+    instances.ForEach([&](const Key& key, Instance& instance) {
         const Seconds start = std::max(instance.start, window.since);
         if (instance.stopped || start >= before || !InWindow(instance)) {
-            continue;
+            return;
         }
         if (!instance.begun) {
             instance.begun = true;
@@ -358,24 +379,21 @@ void SessionBuilder::Settle() {
             const auto [end, ending] = Undecided(key, instance);
             sink.Foreseen(instance.id, SessionOf(key, instance, end, ending));
         }
-    }
+    });
     sink.Settled(before);
 }
 
 void SessionBuilder::ForgetOldStops(Seconds now) {
-    std::erase_if(instances, [now](const auto& entry) {
-        return entry.second.stopped && entry.second.lastSeen < now - kCopyHorizon;
+    instances.EraseIf([now](const Key&, const Instance& instance) {
+        return instance.stopped && instance.lastSeen < now - kCopyHorizon;
     });
-    pruneAt = std::max<std::size_t>(1024, instances.size() * 2);
+    pruneAt = std::max<std::size_t>(1024, instances.Size() * 2);
 }
 
 // A monitor is gone once its computer booted again after its last entry.
 bool SessionBuilder::BootedAgain(const Monitor& monitor) const {
-    const auto found = bootsOf.find(monitor.computer);
-    if (found == bootsOf.end()) {
-        return false;
-    }
-    return std::any_of(found->second.begin(), found->second.end(), [&](const BootSpan& span) {
+    const auto& boots = bootsOf[monitor.computer];
+    return std::any_of(boots.begin(), boots.end(), [&](const BootSpan& span) {
         return span.boot != monitor.boot && span.first >= monitor.last;
     });
 }
@@ -456,15 +474,10 @@ bool SessionBuilder::Foreseeable(const Instance& instance) const {
 std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& instance) const {
     std::optional<Seconds> gone;
     // A monitor's run is listed under the computer of its first entry: entries of one run id
-    // from two computers (copied or forged) leave the other computer without a list.
-    const auto ofComputer = monitorsOf.find(key.computer);
-    if (ofComputer == monitorsOf.end()) {
-        return gone;
-    }
-    for (const MonitorIndex other : ofComputer->second) {
+    // from two computers (copied or forged) leave it out of the other computer's list.
+    for (const MonitorIndex other : monitorsOf[key.computer]) {
         const Monitor& monitor = monitors[other];
-        const bool saw = std::find(instance.seenBy.begin(), instance.seenBy.end(), other) !=
-                         instance.seenBy.end();
+        const bool saw = instance.seenBy.Has(other);
         if (!saw && monitor.boot == key.boot && monitor.watchedSince &&
             *monitor.watchedSince >= instance.start && HasLooked(monitor) &&
             WatchesProgram(monitor, instance.program)) {
@@ -475,12 +488,12 @@ std::optional<Seconds> SessionBuilder::GoneBy(const Key& key, const Instance& in
 }
 
 void SessionBuilder::Finish() {
-    for (auto& [key, instance] : instances) {
+    instances.ForEach([&](const Key& key, Instance& instance) {
         if (!instance.stopped) {
             Decide(key, instance);
         }
-    }
-    instances.clear();
+    });
+    instances.Clear();
 }
 
 std::vector<WatchSpan> SessionBuilder::Watched() const {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "report/Entry.h"
+#include "report/FlatMap.h"
 #include "report/Session.h"
+#include "report/SmallList.h"
 
 namespace tarnweld::report {
 
@@ -84,6 +86,7 @@ private:
     };
     struct Monitor {
         NameId computer = 0;
+        Id128 run{};  // zero where legacy
         Id128 boot{};
         bool legacy = false;  // entries without a monitor of their own
         Seconds first = 0;
@@ -100,20 +103,21 @@ private:
         MonitorIndex monitor;
         Seconds since;  // its first sighting
     };
+    // Laid out so that a stop reads the first three cache lines only.
     struct Instance {
         SessionId id = 0;
-        bool begun = false;     // told to the sink before its end
-        bool foreseen = false;  // its end too
         NameId program = 0;
         NameId user = kNoName;
         Seconds start = 0;
-        Seconds lastSeen = 0;              // the latest end of watching said for it
-        bool stopped = false;              // its session was handed over
-        std::optional<Seconds> stoppedAt;  // the latest sighting of a monitor that stopped it
-        std::vector<Watcher> watchers;     // the monitors that watch it now
-        std::vector<MonitorIndex> seenBy;  // every monitor that wrote of it
-        EntryOrigin startOrigin;
+        Seconds lastSeen = 0;               // the latest end of watching said for it
+        std::optional<Seconds> stoppedAt;   // the latest sighting of a monitor that stopped it
+        bool begun = false;                 // told to the sink before its end
+        bool foreseen = false;              // its end too
+        bool stopped = false;               // its session was handed over
+        SmallList<Watcher, 1> watchers;     // the monitors that watch it now
+        SmallList<MonitorIndex, 2> seenBy;  // every monitor that wrote of it
         EntryOrigin stopOrigin;
+        EntryOrigin startOrigin;
     };
 
     struct BootSpan {
@@ -123,6 +127,8 @@ private:
     };
 
     MonitorIndex MonitorOf(const Entry& entry);
+    MonitorIndex FindMonitor(const Entry& entry);
+    void NoteComputer(NameId computer);
     void NoteBoot(const Entry& entry);
     void Start(MonitorIndex monitor, const Key& key, const Entry& entry);
     void Join(Instance& instance, MonitorIndex monitor, const Entry& entry);
@@ -155,7 +161,7 @@ private:
     Window window;
     const NameTable& programs;
     SessionSink& sink;
-    std::unordered_map<Key, Instance, KeyHash> instances;
+    FlatMap<Key, Instance, KeyHash> instances;
     SessionId nextId = 0;
     std::optional<Seconds> latest;  // the latest entry's time
     Seconds slowestRefresh = 0;
@@ -167,8 +173,11 @@ private:
         std::size_t operator()(const std::pair<NameId, Id128>& key) const;
     };
     std::unordered_map<std::pair<NameId, Id128>, MonitorIndex, LegacyHash> legacyMonitors;
-    std::unordered_map<NameId, std::vector<MonitorIndex>> monitorsOf;
-    std::unordered_map<NameId, std::vector<BootSpan>> bootsOf;
+    // By computer: its monitors, its boots, and the monitor of its latest entry (mostly the
+    // next entry's too).
+    std::vector<std::vector<MonitorIndex>> monitorsOf;
+    std::vector<std::vector<BootSpan>> bootsOf;
+    std::vector<MonitorIndex> latestMonitorOf;
     std::map<std::pair<NameId, NameId>, Seconds> lastUses;
     std::size_t duplicates = 0;
     std::size_t pruneAt = 1024;

@@ -1,11 +1,21 @@
 #include "report/SipHash.h"
 
 #include <bit>
+#include <cstring>
 
 namespace tarnweld::report {
 namespace {
 
+// A whole word in one load where the machine's order is the hash's; the bytes one by one
+// otherwise, and for the last few.
 std::uint64_t Little64(const std::uint8_t* bytes, std::size_t count = 8) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count == 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes, 8);
+            return word;
+        }
+    }
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < count; ++i) {
         value |= std::uint64_t{bytes[i]} << (8 * i);

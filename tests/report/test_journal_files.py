@@ -229,6 +229,7 @@ class JournalFiles(unittest.TestCase):
             # The header: the field table, the end of what is written, the last entry.
             "a field table beyond the file": [(120, size * 2)],
             "objects beyond the file's end": [(TAIL_OBJECT, 2 ** 64 - 8)],
+            "a header and arena whose sizes wrap around": [(88, 2 ** 64 - 8), (96, 16)],
             "no entry written yet": [(160, 0)],
         }
         for name, writes in forgeries.items():
@@ -240,6 +241,8 @@ class JournalFiles(unittest.TestCase):
                 result = self.run_report([path])
                 self.assertIn(result.returncode, (0, 3), result.stderr)
                 document = json.loads(result.stdout)
+                # Said of the file, not of a reading process that it ended.
+                self.assertEqual({p["file"] for p in document["problems"]} - {path}, set())
                 self.assertLessEqual(document["entriesRead"], whole["entriesRead"])
                 sessions = {json.dumps(s, sort_keys=True) for s in document["sessions"]}
                 known = {json.dumps(s, sort_keys=True) for s in whole["sessions"]}
