@@ -116,6 +116,17 @@ void UsageTable::Settled(Seconds before) {
     }
     settled = before;
     Sweep(before, nullptr, nullptr);
+    if (grouping.TimeFirst()) {
+        // Nothing that comes later begins before this, nor before the moments still to come.
+        const Seconds next =
+            std::min(moments.empty() ? before : moments.top().at,
+                     nextWaiting < waiting.size() ? waiting[nextWaiting].start : before);
+        Passed(std::min(before, next), [this](std::vector<UsageRow>& period) {
+            for (const UsageRow& row : period) {
+                passedRows.Write(row);
+            }
+        });
+    }
 }
 
 // Every moment before the one given, in time order: sessions that wait begin as moments do.
@@ -229,7 +240,7 @@ void UsageTable::GiveUp() {
 }
 
 bool UsageTable::Finish(const ReportNames& names, const RowSink& rows, std::string& error) {
-    if (behind && !ReadBack(error)) {
+    if ((behind && !ReadBack(error)) || !HandOverKept(names, rows, error)) {
         return false;
     }
     Sweep(std::numeric_limits<Seconds>::max(), &names, &rows);
@@ -242,23 +253,55 @@ bool UsageTable::ReadBack(std::string& error) {
     groups.clear();
     index.clear();
     total = FiguresAccumulator(grouping.Has(GroupField::User));
+    passedRows = {};
     behind = false;
     return spool.ReadBack([&](const Session& session) { waiting.push_back(session); }, error);
 }
 
-// Hands over the rows the sweep has passed, once nothing before it (moments up to passed, not
-// included) can add to them. Grouped by something else first, every row waits for the end.
+// The rows kept aside of the days swept before the end, a day's at a time.
+bool UsageTable::HandOverKept(const ReportNames& names, const RowSink& rows, std::string& error) {
+    std::vector<UsageRow> period;
+    const bool read = passedRows.ReadBack(
+        [&](const UsageRow& row) {
+            if (!period.empty() &&
+                (row.day != period.front().day || row.month != period.front().month)) {
+                Deliver(period, names, rows);
+                period.clear();
+            }
+            period.push_back(row);
+        },
+        error);
+    Deliver(period, names, rows);
+    passedRows = {};
+    return read;
+}
+
 void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSink& rows) {
+    Passed(passed, [&](std::vector<UsageRow>& period) { Deliver(period, names, rows); });
+}
+
+void UsageTable::Deliver(std::vector<UsageRow>& period, const ReportNames& names,
+                         const RowSink& rows) {
+    grouping.Sort(period, names);
+    for (const UsageRow& row : period) {
+        rows(row);
+    }
+}
+
+// The rows of the groups the sweep has passed, once nothing before it (moments up to passed,
+// not included) can add to them, a day (or month) at a time, their groups let go. Grouped by
+// something else first, every row waits for the end.
+void UsageTable::Passed(Seconds passed, const std::function<void(std::vector<UsageRow>&)>& period) {
     const bool byTimeFirst = grouping.TimeFirst();
     const bool atEnd = passed == std::numeric_limits<Seconds>::max();
     while (!groups.empty() &&
            (atEnd || (byTimeFirst && grouping.End(groups.begin()->first) < passed))) {
         // A day's (or month's) groups at once, or all of them at the end.
-        const auto period = [](const auto& group) {
+        const auto periodOf = [](const auto& group) {
             return std::pair(std::get<0>(group.first), std::get<1>(group.first));
         };
         auto last = groups.begin();
-        while (last != groups.end() && (atEnd || period(*last) == period(*groups.begin()))) {
+        while (last != groups.end() && (atEnd || periodOf(*last) == periodOf(*groups.begin()))) {
             ++last;
         }
         std::vector<UsageRow> finished;
@@ -267,10 +310,7 @@ void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSin
             index.erase(group->first);
         }
         groups.erase(groups.begin(), last);
-        grouping.Sort(finished, names);
-        for (const UsageRow& row : finished) {
-            rows(row);
-        }
+        period(finished);
     }
 }
 

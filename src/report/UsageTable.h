@@ -29,8 +29,9 @@ namespace tarnweld::report {
 // moment, and the groups, not every session. A session that turns out to begin or end behind
 // that moment (entries far out of order) makes the sweep start again at the end from the
 // sessions kept aside on disk, holding them all, as exact as before. At the end the rows are
-// handed out in order; grouped by day or month first, each day's as soon as the sweep has
-// passed it, so that they need not all be held.
+// handed out in order. Grouped by day or month first, the groups of each day (or month) the
+// sweep has passed become rows kept aside on disk until then, so that neither the groups nor
+// the rows of a long window are all held.
 class UsageTable final : public UsageFigures {
 public:
     UsageTable(std::vector<GroupField> fields, TimeZone daysIn);
@@ -82,6 +83,9 @@ private:
     void SortWaiting();
     void Start(const Session& session);
     void HandOver(Seconds passed, const ReportNames& names, const RowSink& rows);
+    void Passed(Seconds passed, const std::function<void(std::vector<UsageRow>&)>& period);
+    void Deliver(std::vector<UsageRow>& period, const ReportNames& names, const RowSink& rows);
+    bool HandOverKept(const ReportNames& names, const RowSink& rows, std::string& error);
     void BeginPart(Running& running, Slot slot, Seconds at);
     void Take(const Moment& moment);
     bool Ends(Slot slot, const std::optional<Session>& session);
@@ -115,6 +119,7 @@ private:
     };
     std::unordered_map<SessionId, Pending> begun;
     RecordSpool<Session> spool;
+    RecordSpool<UsageRow> passedRows;  // of the days swept before the end, a day after another
 };
 
 }  // namespace tarnweld::report

@@ -236,6 +236,7 @@ void ExpectSame(const Answer& answer, const Answer& expected) {
         return rows;
     };
     EXPECT_EQ(byGroup(answer), byGroup(expected));
+    EXPECT_EQ(answer.rows.size(), expected.rows.size()) << "a group's row twice";
 }
 
 TEST(UsageTable, SweptAsTheBuilderTellsGivesTheFiguresOfEachGroupsParts) {
