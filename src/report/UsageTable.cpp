@@ -115,31 +115,27 @@ void UsageTable::Settled(Seconds before) {
         return;
     }
     settled = before;
-    Sweep(before, nullptr, nullptr);
-    if (grouping.TimeFirst()) {
-        // Nothing that comes later begins before this, nor before the moments still to come.
-        const Seconds next =
-            std::min(moments.empty() ? before : moments.top().at,
-                     nextWaiting < waiting.size() ? waiting[nextWaiting].start : before);
-        Passed(std::min(before, next), [this](std::vector<UsageRow>& period) {
-            for (const UsageRow& row : period) {
-                passedRows.Write(row);
-            }
-        });
-    }
+    // Days passed become rows kept aside, not groups held, while the entries are read.
+    const PeriodSink keep = [this](std::vector<UsageRow>& period) {
+        for (const UsageRow& row : period) {
+            passedRows.Write(row);
+        }
+    };
+    Sweep(before, keep);
+    Passed(before, keep);
 }
 
 // Every moment before the one given, in time order: sessions that wait begin as moments do.
-// Rows, where given, are handed over as the sweep passes their day.
-void UsageTable::Sweep(Seconds before, const ReportNames* names, const RowSink* rows) {
+// The rows of each day go to period as the sweep passes it.
+void UsageTable::Sweep(Seconds before, const PeriodSink& period) {
     SortWaiting();
     for (;;) {
         const bool moment = !moments.empty() && moments.top().at < before;
         const bool start = nextWaiting < waiting.size() && waiting[nextWaiting].start < before;
-        if (rows && (moment || start)) {
-            HandOver(std::min(moment ? moments.top().at : before,
-                              start ? waiting[nextWaiting].start : before),
-                     *names, *rows);
+        if (moment || start) {
+            Passed(std::min(moment ? moments.top().at : before,
+                            start ? waiting[nextWaiting].start : before),
+                   period);
         }
         if (start && (!moment || waiting[nextWaiting].start <= moments.top().at)) {
             Start(waiting[nextWaiting++]);
@@ -243,8 +239,9 @@ bool UsageTable::Finish(const ReportNames& names, const RowSink& rows, std::stri
     if ((behind && !ReadBack(error)) || !HandOverKept(names, rows, error)) {
         return false;
     }
-    Sweep(std::numeric_limits<Seconds>::max(), &names, &rows);
-    HandOver(std::numeric_limits<Seconds>::max(), names, rows);
+    const PeriodSink deliver = [&](std::vector<UsageRow>& period) { Deliver(period, names, rows); };
+    Sweep(std::numeric_limits<Seconds>::max(), deliver);
+    Passed(std::numeric_limits<Seconds>::max(), deliver);
     return true;
 }
 
@@ -276,10 +273,6 @@ bool UsageTable::HandOverKept(const ReportNames& names, const RowSink& rows, std
     return read;
 }
 
-void UsageTable::HandOver(Seconds passed, const ReportNames& names, const RowSink& rows) {
-    Passed(passed, [&](std::vector<UsageRow>& period) { Deliver(period, names, rows); });
-}
-
 void UsageTable::Deliver(std::vector<UsageRow>& period, const ReportNames& names,
                          const RowSink& rows) {
     grouping.Sort(period, names);
@@ -291,7 +284,7 @@ void UsageTable::Deliver(std::vector<UsageRow>& period, const ReportNames& names
 // The rows of the groups the sweep has passed, once nothing before it (moments up to passed,
 // not included) can add to them, a day (or month) at a time, their groups let go. Grouped by
 // something else first, every row waits for the end.
-void UsageTable::Passed(Seconds passed, const std::function<void(std::vector<UsageRow>&)>& period) {
+void UsageTable::Passed(Seconds passed, const PeriodSink& period) {
     const bool byTimeFirst = grouping.TimeFirst();
     const bool atEnd = passed == std::numeric_limits<Seconds>::max();
     while (!groups.empty() &&

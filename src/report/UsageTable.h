@@ -79,11 +79,12 @@ private:
 
     FiguresAccumulator& GroupOf(const Session& session, Seconds partStart);
     Slot Track(const Session& session, bool ended);
-    void Sweep(Seconds before, const ReportNames* names, const RowSink* rows);
+    // What becomes of the rows of each day (or month) the sweep has passed.
+    using PeriodSink = std::function<void(std::vector<UsageRow>&)>;
+    void Sweep(Seconds before, const PeriodSink& period);
     void SortWaiting();
     void Start(const Session& session);
-    void HandOver(Seconds passed, const ReportNames& names, const RowSink& rows);
-    void Passed(Seconds passed, const std::function<void(std::vector<UsageRow>&)>& period);
+    void Passed(Seconds passed, const PeriodSink& period);
     void Deliver(std::vector<UsageRow>& period, const ReportNames& names, const RowSink& rows);
     bool HandOverKept(const ReportNames& names, const RowSink& rows, std::string& error);
     void BeginPart(Running& running, Slot slot, Seconds at);
