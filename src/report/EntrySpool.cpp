@@ -48,13 +48,9 @@ enum Holds : std::uint8_t {
     kHoldsWatch = 32,  // the watched names, the interval and the version
 };
 
-bool IsZero(const Id128& id) {
-    return std::all_of(id.begin(), id.end(), [](std::uint8_t byte) { return byte == 0; });
-}
-
 std::uint8_t HoldsOf(const Entry& entry, const Id128& originBoot) {
     return static_cast<std::uint8_t>(
-        (IsZero(entry.monitor) ? 0 : kHoldsMonitor) |
+        (entry.monitor == Id128{} ? 0 : kHoldsMonitor) |
         (entry.boot == originBoot ? 0 : kHoldsOwnBoot) |
         (entry.processStart ? kHoldsProcessStart : 0) | (entry.uid ? kHoldsUid : 0) |
         (entry.session ? kHoldsSession : 0) |
@@ -127,13 +123,13 @@ void Pack(const EntryMet& met, std::string& out) {
     if ((holds & kHoldsOwnBoot) != 0) {
         Put(out, entry.boot);
     }
-    if (entry.processStart) {
+    if ((holds & kHoldsProcessStart) != 0) {
         Put(out, *entry.processStart);
     }
-    if (entry.uid) {
+    if ((holds & kHoldsUid) != 0) {
         Put(out, *entry.uid);
     }
-    if (entry.session) {
+    if ((holds & kHoldsSession) != 0) {
         Put(out, *entry.session);
     }
     if ((holds & kHoldsWatch) != 0) {
