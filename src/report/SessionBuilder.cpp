@@ -67,10 +67,9 @@ SessionBuilder::SessionBuilder(Window covered, const NameTable& programNames, Se
 SessionBuilder::MonitorIndex SessionBuilder::MonitorOf(const Entry& entry) {
     NoteComputer(entry.computer);
     MonitorIndex& latestHere = latestMonitorOf[entry.computer];
-    const bool legacy = IsZero(entry.monitor);
-    const bool same = latestHere < monitors.size() && monitors[latestHere].legacy == legacy &&
-                      (legacy ? monitors[latestHere].boot == entry.boot
-                              : monitors[latestHere].run == entry.monitor);
+    // Legacy entries have a monitor for each boot.
+    const bool same = latestHere < monitors.size() && monitors[latestHere].run == entry.monitor &&
+                      (!IsZero(entry.monitor) || monitors[latestHere].boot == entry.boot);
     const MonitorIndex index = same ? latestHere : FindMonitor(entry);
     latestHere = index;
     Monitor& monitor = monitors[index];
@@ -90,7 +89,6 @@ SessionBuilder::MonitorIndex SessionBuilder::FindMonitor(const Entry& entry) {
         monitor.computer = entry.computer;
         monitor.run = entry.monitor;
         monitor.boot = entry.boot;
-        monitor.legacy = legacy;
         monitor.first = entry.time;
         monitor.last = entry.time;
         monitorsOf[entry.computer].push_back(index);
@@ -406,7 +404,7 @@ bool SessionBuilder::StillWatches(const Monitor& monitor) const {
     }
     const Seconds allowance = static_cast<Seconds>(events::kCheckpointSeconds) +
                               static_cast<Seconds>(monitor.intervalMs / 1000) + kDeliverySlack;
-    return monitor.legacy || window.now - monitor.last <= allowance;
+    return IsZero(monitor.run) || window.now - monitor.last <= allowance;
 }
 
 // Whether a monitor has surely made its first refresh since it began watching: it wrote

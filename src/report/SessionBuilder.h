@@ -86,9 +86,8 @@ private:
     };
     struct Monitor {
         NameId computer = 0;
-        Id128 run{};  // zero where legacy
+        Id128 run{};  // zero for entries without a monitor of their own (legacy)
         Id128 boot{};
-        bool legacy = false;  // entries without a monitor of their own
         Seconds first = 0;
         Seconds last = 0;
         bool ended = false;
