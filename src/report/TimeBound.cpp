@@ -1,6 +1,7 @@
 #include "report/TimeBound.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <span>
 #include <string>
@@ -57,9 +58,15 @@ std::optional<double> TakeDecimal(std::string_view& text) {
             ++end;
         }
     }
-    const std::string number(text.substr(0, end));
+    // Read as written, whatever the locale; a number past what a double holds is none.
+    double number = 0;
+    const char* const last = text.data() + end;
+    const auto [at, failure] = std::from_chars(text.data(), last, number);
     text.remove_prefix(end);
-    return std::stod(number);
+    if (failure != std::errc() || at != last) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 // The unit at the front of text: a run of letters that names one exactly.

@@ -68,6 +68,9 @@ TEST(TimeBound, ReadsDatesAndTimesInUtc) {
         {"1e9999d ago", std::nullopt},
         {"99999999999999999999 years ago", std::nullopt},
     };
+    // A number past what a double holds is too long a span, not a failure of the reading.
+    const std::string past = std::string(400, '9') + " days ago";
+    EXPECT_EQ(ParseTimeBound(past, kNow, utc), std::nullopt);
     for (const BoundCase& c : cases) {
         EXPECT_EQ(ParseTimeBound(c.text, kNow, utc), c.expected) << c.text;
     }
