@@ -8,22 +8,24 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
-#include <compare>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <numeric>
-#include <queue>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "report/EntrySpool.h"
 #include "report/JournalFileReader.h"
+#include "report/SessionSpool.h"
+#include "report/SpoolRecord.h"
+#include "report/StreamGroups.h"
+#include "report/StreamMerge.h"
 #include "text/EscapedText.h"
 
 namespace tarnweld::report {
@@ -63,7 +65,8 @@ private:
 };
 
 // The record a reading process leaves after its entries: from which stretch of its spool each
-// source's entries come, what could not be read, and the names its entries refer to by number.
+// source's entries come and what ties them to other sources', what could not be read, and the
+// names its entries refer to by number.
 struct Segment {
     off_t offset = 0;
     off_t end = 0;
@@ -72,21 +75,12 @@ struct Segment {
 struct WorkerRecord {
     std::vector<Segment> segments;
     std::vector<std::string> cursors;  // of each segment's source
+    std::vector<StreamKeys> keys;      // of each segment, with the process's numbers for names
     std::vector<SourceProblem> problems;
     std::vector<std::string> computers;
     std::vector<std::string> programs;
     std::vector<std::string> users;
 };
-
-template <typename Value>
-void Put(std::string& out, Value value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-void PutText(std::string& out, std::string_view text) {
-    Put<std::uint64_t>(out, text.size());
-    out += text;
-}
 
 void PutNames(std::string& out, const NameTable& names) {
     Put<std::uint64_t>(out, names.Size());
@@ -95,56 +89,26 @@ void PutNames(std::string& out, const NameTable& names) {
     }
 }
 
-class RecordReader {
-public:
-    explicit RecordReader(std::string_view bytes) : data(bytes) {}
-
-    template <typename Value>
-    Value Get() {
-        Value value{};
-        if (data.size() - at < sizeof value) {
-            good = false;
-            return value;
-        }
-        std::memcpy(&value, data.data() + at, sizeof value);
-        at += sizeof value;
-        return value;
+std::vector<std::string> GetNames(RecordReader& reader) {
+    std::vector<std::string> names;
+    for (auto count = reader.Get<std::uint64_t>(); reader.Good() && count > 0; --count) {
+        names.push_back(reader.GetText());
     }
-    std::string GetText() {
-        const auto size = Get<std::uint64_t>();
-        if (!good || data.size() - at < size) {
-            good = false;
-            return {};
-        }
-        std::string text(data.substr(at, size));
-        at += size;
-        return text;
-    }
-    std::vector<std::string> GetNames() {
-        std::vector<std::string> names;
-        for (auto count = Get<std::uint64_t>(); good && count > 0; --count) {
-            names.push_back(GetText());
-        }
-        return names;
-    }
-    bool Good() const { return good; }
+    return names;
+}
 
-private:
-    std::string_view data;
-    std::size_t at = 0;
-    bool good = true;
-};
-
-std::string Record(const std::vector<Segment>& segments, const std::vector<std::string>& cursors,
-                   const std::vector<SourceProblem>& problems, const ReportNames& names) {
+std::string Record(const WorkerRecord& read, const ReportNames& names) {
     std::string out;
-    Put<std::uint64_t>(out, segments.size());
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        Put(out, segments[i]);
-        PutText(out, cursors[i]);
+    Put<std::uint64_t>(out, read.segments.size());
+    for (std::size_t i = 0; i < read.segments.size(); ++i) {
+        Put(out, read.segments[i]);
+        PutText(out, read.cursors[i]);
+        PutAll(out, read.keys[i].computers);
+        PutAll(out, read.keys[i].runs);
+        Put(out, read.keys[i].holdsUnused);
     }
-    Put<std::uint64_t>(out, problems.size());
-    for (const SourceProblem& problem : problems) {
+    Put<std::uint64_t>(out, read.problems.size());
+    for (const SourceProblem& problem : read.problems) {
         PutText(out, problem.source);
         PutText(out, problem.reason);
     }
@@ -155,42 +119,68 @@ std::string Record(const std::vector<Segment>& segments, const std::vector<std::
 }
 
 std::optional<WorkerRecord> ReadRecord(const EntrySpool& spool) {
-    const auto size = spool.Size();
-    off_t at = 0;
-    if (!size || *size < static_cast<off_t>(sizeof at) ||
-        !spool.ReadAt(*size - static_cast<off_t>(sizeof at), &at, sizeof at) || at < 0 ||
-        at > *size - static_cast<off_t>(sizeof at)) {
+    const auto bytes = RecordOf(spool);
+    if (!bytes) {
         return std::nullopt;
     }
-    std::string bytes(static_cast<std::size_t>(*size - static_cast<off_t>(sizeof at) - at), '\0');
-    if (!spool.ReadAt(at, bytes.data(), bytes.size())) {
-        return std::nullopt;
-    }
-    RecordReader reader(bytes);
+    RecordReader reader(*bytes);
     WorkerRecord record;
     for (auto count = reader.Get<std::uint64_t>(); reader.Good() && count > 0; --count) {
         record.segments.push_back(reader.Get<Segment>());
         record.cursors.push_back(reader.GetText());
+        StreamKeys& keys = record.keys.emplace_back();
+        keys.computers = reader.GetAll<NameId>();
+        keys.runs = reader.GetAll<Id128>();
+        keys.holdsUnused = reader.Get<bool>();
     }
     for (auto count = reader.Get<std::uint64_t>(); reader.Good() && count > 0; --count) {
         std::string source = reader.GetText();
         record.problems.push_back({std::move(source), reader.GetText()});
     }
-    record.computers = reader.GetNames();
-    record.programs = reader.GetNames();
-    record.users = reader.GetNames();
+    record.computers = GetNames(reader);
+    record.programs = GetNames(reader);
+    record.users = GetNames(reader);
     return reader.Good() ? std::optional(std::move(record)) : std::nullopt;
 }
+
+// What ties a source's entries to others', gathered as they are met.
+class KeysMet {
+public:
+    void Add(const EntryMet& met) {
+        if (met.fate != EntryFate::Used) {
+            keys.holdsUnused = true;
+            return;
+        }
+        const NameId computer = met.entry->computer;
+        if (computer >= computerMet.size()) {
+            computerMet.resize(computer + std::size_t{1}, false);
+        }
+        if (!computerMet[computer]) {
+            computerMet[computer] = true;
+            keys.computers.push_back(computer);
+        }
+        if (met.entry->monitor != Id128{} && met.entry->monitor != lastRun &&
+            runsMet.insert(met.entry->monitor).second) {
+            keys.runs.push_back(met.entry->monitor);
+        }
+        lastRun = met.entry->monitor;
+    }
+    StreamKeys Keys() const { return keys; }
+
+private:
+    StreamKeys keys;
+    std::vector<bool> computerMet;
+    std::unordered_set<Id128, RunHash> runsMet;
+    Id128 lastRun{};
+};
 
 // One reading process's share: each of its sources through a handle of its own, every entry it
 // meets spooled, the record after them. False when the spool cannot take them.
 bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std::size_t>& share,
                const SenderTrust& senders, const ParallelReader::Cursors& resume, EntrySpool& spool,
-               SharedProgress& shared, const std::function<void()>& tick) {
+               SharedProgress& shared) {
     ReportNames names;
-    std::vector<Segment> segments;
-    std::vector<std::string> cursors;
-    std::vector<SourceProblem> problems;
+    WorkerRecord read;
     bool written = true;
     for (const std::size_t index : share) {
         const JournalSource& source = sources[index];
@@ -200,8 +190,11 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
         if (resumed != resume.end() && !source.id.empty()) {
             reader.ResumeAfter(resumed->second);
         }
-        reader.SetMetSink(
-            [&](const EntryMet& met) { written = spool.AppendEntry(met) && written; });
+        KeysMet keys;
+        reader.SetMetSink([&](const EntryMet& met) {
+            written = spool.AppendEntry(met) && written;
+            keys.Add(met);
+        });
         std::uint64_t entriesShown = 0;
         std::uint64_t bytesShown = 0;
         const auto show = [&](double done, std::size_t entries) {
@@ -210,41 +203,37 @@ bool ReadShare(const std::vector<JournalSource>& sources, const std::vector<std:
             shared.bytes += bytes - std::min(bytes, bytesShown);
             entriesShown = std::max<std::uint64_t>(entriesShown, entries);
             bytesShown = std::max(bytesShown, bytes);
-            tick();
         };
         ReadCounts counts = reader.Read(
             names, [](const Entry&) {}, show);
         show(1.0, counts.entries);
         segment.end = spool.Written();
-        segments.push_back(segment);
-        cursors.push_back(reader.LastCursor());
+        read.segments.push_back(segment);
+        read.cursors.push_back(reader.LastCursor());
+        read.keys.push_back(keys.Keys());
         for (SourceProblem& problem : counts.problems) {
-            problems.push_back(std::move(problem));
+            read.problems.push_back(std::move(problem));
         }
     }
-    const off_t at = spool.Written();
-    const std::string record = Record(segments, cursors, problems, names);
-    return spool.Append(record.data(), record.size()) && spool.Append(&at, sizeof at) &&
-           spool.Flush() && written;
+    return AppendRecord(spool, Record(read, names)) && written;
 }
 
-// The sources spread over the processes, the largest first, each to the one with the least.
-std::vector<std::vector<std::size_t>> Shares(const std::vector<JournalSource>& sources,
+// The loads spread over the processes, the largest first, each to the one with the least.
+std::vector<std::vector<std::size_t>> Shares(const std::vector<std::uint64_t>& loads,
                                              unsigned jobs) {
-    std::vector<std::size_t> order(sources.size());
+    std::vector<std::size_t> order(loads.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return sources[a].bytes > sources[b].bytes;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return loads[a] > loads[b]; });
     const std::size_t processes =
-        std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(1, sources.size()));
+        std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(1, loads.size()));
     std::vector<std::vector<std::size_t>> shares(processes);
     std::vector<std::uint64_t> load(processes, 0);
     for (const std::size_t index : order) {
         const auto least =
             static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
         shares[least].push_back(index);
-        load[least] += sources[index].bytes + 1;
+        load[least] += loads[index] + 1;
     }
     for (auto& share : shares) {
         std::sort(share.begin(), share.end());
@@ -259,28 +248,25 @@ std::string EndedHow(int status) {
     return "could not write its temporary file";
 }
 
-// Runs the shares in processes of their own, showing progress until all have ended.
-bool RunProcesses(const std::vector<JournalSource>& sources,
-                  const std::vector<std::vector<std::size_t>>& shares, const SenderTrust& senders,
-                  const ParallelReader::Cursors& resume, std::vector<EntrySpool>& spools,
-                  SharedProgress& shared, const std::function<void()>& tick, std::string& error) {
+// Runs each share's work in a process of its own, showing progress until all have ended.
+// Doing names what the processes do, in the reason of a failure ("reading").
+bool RunProcesses(std::size_t shares, const std::function<bool(std::size_t)>& work,
+                  const std::string& doing, const std::function<void()>& tick, std::string& error) {
     int ended[2];
     if (pipe2(ended, O_CLOEXEC) != 0) {
-        error = std::string("cannot start reading processes: ") + std::strerror(errno);
+        error = "cannot start " + doing + " processes: " + std::strerror(errno);
         return false;
     }
     std::vector<pid_t> started;
-    for (std::size_t i = 0; i < shares.size(); ++i) {
+    for (std::size_t i = 0; i < shares; ++i) {
         std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             close(ended[0]);
-            const bool done =
-                ReadShare(sources, shares[i], senders, resume, spools[i], shared, [] {});
-            _exit(done ? 0 : 1);
+            _exit(work(i) ? 0 : 1);
         }
         if (pid < 0) {
-            error = std::string("cannot start reading processes: ") + std::strerror(errno);
+            error = "cannot start " + doing + " processes: " + std::strerror(errno);
             break;
         }
         started.push_back(pid);
@@ -303,40 +289,21 @@ bool RunProcesses(const std::vector<JournalSource>& sources,
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-            error = "a reading process " + EndedHow(status);
+            error = "a " + doing + " process " + EndedHow(status);
         }
     }
     return error.empty();
 }
 
-// Entries in the order one read of every file would meet them: by the clock of their boot
-// where two come from the same boot, else by the wall clock.
-// Boots compared as two words: the merge compares them at every step.
-bool SameBoot(const EntryOrigin& a, const EntryOrigin& b) {
-    std::array<std::uint64_t, 2> first;
-    std::array<std::uint64_t, 2> second;
-    std::memcpy(first.data(), a.bootId.data(), sizeof first);
-    std::memcpy(second.data(), b.bootId.data(), sizeof second);
-    return first == second;
-}
-
-std::strong_ordering Order(const EntryOrigin& a, const EntryOrigin& b) {
-    if (a.monotonic != b.monotonic && SameBoot(a, b)) {
-        return a.monotonic <=> b.monotonic;
+std::vector<EntrySpool> MakeSpools(std::size_t count, std::string& error) {
+    std::vector<EntrySpool> spools;
+    for (std::size_t i = 0; i < count && error.empty(); ++i) {
+        if (auto spool = EntrySpool::Create(error)) {
+            spools.push_back(std::move(*spool));
+        }
     }
-    return a.realtime <=> b.realtime;
+    return spools;
 }
-
-bool SameOrigin(const EntryOrigin& a, const EntryOrigin& b) {
-    return a.monotonic == b.monotonic && a.realtime == b.realtime && SameBoot(a, b);
-}
-
-// A reading process's names as this process's numbers.
-struct NameMaps {
-    std::vector<NameId> computers;
-    std::vector<NameId> programs;
-    std::vector<NameId> users;
-};
 
 std::vector<NameId> Interned(const std::vector<std::string>& names, NameTable& table) {
     std::vector<NameId> ids;
@@ -347,29 +314,221 @@ std::vector<NameId> Interned(const std::vector<std::string>& names, NameTable& t
     return ids;
 }
 
-NameId Mapped(const std::vector<NameId>& map, NameId id) {
-    return id < map.size() ? map[id] : id;
+// The reading processes' entries, as they left them: each source's a stream, with what ties it
+// to others in this process's numbers. The streams refer to the spools and the maps in place.
+struct Spooled {
+    std::vector<EntrySpool> spools;
+    std::vector<NameMaps> maps;
+    std::vector<SpooledStream> streams;
+    std::vector<StreamKeys> keys;  // of each stream
+    std::vector<std::uint64_t> bytes;
+    std::uint64_t entriesShown = 0;  // the progress the reading processes showed last
+};
+
+// What the reading processes are given.
+struct ReadingPlan {
+    const std::vector<JournalSource>& sources;
+    const std::vector<std::string>& files;  // in the order the choice lists them
+    const SenderTrust& senders;
+    const ParallelReader::Cursors& resume;
+    unsigned jobs;
+};
+
+StreamKeys KeysHere(StreamKeys keys, const NameMaps& names) {
+    for (NameId& computer : keys.computers) {
+        computer = NameMaps::Mapped(names.computers, computer);
+    }
+    return keys;
 }
 
-struct Stream {
-    SpoolCursor cursor;
-    const NameMaps* names;
+const SourceProblem kUnreadSpool{"the journal",
+                                 "a temporary file could not be read back: the answer lacks "
+                                 "some of its entries"};
 
-    // The entry peeked at, whole, with this process's numbers for its names.
-    bool Take(SpooledEntry& taken) {
-        if (!cursor.Take(taken)) {
-            return false;
-        }
-        Entry& entry = taken.entry;
-        entry.computer = Mapped(names->computers, entry.computer);
-        entry.program = Mapped(names->programs, entry.program);
-        entry.user = Mapped(names->users, entry.user);
-        for (NameId& watched : entry.watched) {
-            watched = Mapped(names->programs, watched);
-        }
-        return true;
-    }
+// What a building process leaves after the sessions it told.
+struct Built {
+    Segment told;
+    ReadCounts counts;  // without problems
+    bool unreadable = false;
+    std::size_t duplicates = 0;
+    std::vector<WatchSpan> watched;
+    std::vector<LastUse> lastUses;
 };
+
+void PutBuilt(std::string& out, const Built& built) {
+    Put(out, built.told);
+    Put<std::uint64_t>(out, built.counts.entries);
+    Put<std::uint64_t>(out, built.counts.unusable);
+    Put<std::uint64_t>(out, built.counts.untrusted.size());
+    for (const auto& [reason, count] : built.counts.untrusted) {
+        PutText(out, reason);
+        Put<std::uint64_t>(out, count);
+    }
+    Put(out, built.unreadable);
+    Put<std::uint64_t>(out, built.duplicates);
+    Put<std::uint64_t>(out, built.watched.size());
+    for (const WatchSpan& span : built.watched) {
+        Put(out, span.computer);
+        PutAll(out, span.watched);
+        Put(out, span.from);
+        Put(out, span.to);
+    }
+    PutAll(out, built.lastUses);
+}
+
+Built GetBuilt(RecordReader& in) {
+    Built built;
+    built.told = in.Get<Segment>();
+    built.counts.entries = in.Get<std::uint64_t>();
+    built.counts.unusable = in.Get<std::uint64_t>();
+    for (auto count = in.Get<std::uint64_t>(); in.Good() && count > 0; --count) {
+        std::string reason = in.GetText();
+        built.counts.untrusted[std::move(reason)] += in.Get<std::uint64_t>();
+    }
+    built.unreadable = in.Get<bool>();
+    built.duplicates = in.Get<std::uint64_t>();
+    for (auto count = in.Get<std::uint64_t>(); in.Good() && count > 0; --count) {
+        WatchSpan& span = built.watched.emplace_back();
+        span.computer = in.Get<NameId>();
+        span.watched = in.GetAll<NameId>();
+        span.from = in.Get<Seconds>();
+        span.to = in.Get<Seconds>();
+    }
+    built.lastUses = in.GetAll<LastUse>();
+    return built;
+}
+
+// How the groups' sessions are made: the filter and the window, shared by every group.
+struct Building {
+    EntryFilter& filter;
+    Window window;
+    const NameTable& programs;
+};
+
+// One building process's share: the sessions of its groups of streams, from one builder, told
+// into the spool, and the record after them.
+bool BuildShare(std::vector<SpooledStream>& streams, const std::vector<std::size_t>& share,
+                const Building& building, EntrySpool& spool) {
+    Built built;
+    built.told.offset = spool.Written();
+    SessionSpoolWriter told(spool);
+    SessionBuilder builder(building.window, building.programs, told);
+    MergeEntries(streams, share, built.counts,
+                 [&](const Entry& entry) { AddFiltered(builder, building.filter, entry); });
+    builder.Finish();
+    built.told.end = spool.Written();
+    built.unreadable = Unreadable(streams, share);
+    built.duplicates = builder.Duplicates();
+    built.watched = builder.Watched();
+    built.lastUses = builder.LastUses();
+    std::string record;
+    PutBuilt(record, built);
+    return AppendRecord(spool, record) && told.Good();
+}
+
+std::optional<Built> ReadBuilt(const EntrySpool& spool) {
+    const auto bytes = RecordOf(spool);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    RecordReader reader(*bytes);
+    Built built = GetBuilt(reader);
+    return reader.Good() ? std::optional(std::move(built)) : std::nullopt;
+}
+
+void Add(ReadCounts& counts, const ReadCounts& more) {
+    counts.entries += more.entries;
+    counts.unusable += more.unusable;
+    for (const auto& [reason, count] : more.untrusted) {
+        counts.untrusted[reason] += count;
+    }
+}
+
+// The reading processes' entries, or nullopt with the reason among the problems.
+std::optional<Spooled> SpoolEntries(const ReadingPlan& plan, ReportNames& names,
+                                    const EntryReader::ProgressSink& progress, ReadCounts& counts,
+                                    ParallelReader::Cursors& lastCursors) {
+    const auto& sources = plan.sources;
+    std::string error;
+    std::vector<std::uint64_t> loads;
+    std::uint64_t totalBytes = 0;
+    for (const JournalSource& source : sources) {
+        loads.push_back(source.bytes);
+        totalBytes += source.bytes;
+    }
+    const auto shares = Shares(loads, plan.jobs);
+    Spooled spooled;
+    spooled.spools = MakeSpools(shares.size(), error);
+    SharedProgressMapping mapping;
+    SharedProgress& shared = mapping.Get();
+    const auto tick = [&] {
+        progress(totalBytes > 0
+                     ? static_cast<double>(shared.bytes) / static_cast<double>(totalBytes)
+                     : 0.0,
+                 shared.entries);
+    };
+    // Even one share is read in a process of its own: a file cut short under its mapping kills
+    // the process that reads it (SIGBUS), which is then said, not the report.
+    if (error.empty()) {
+        RunProcesses(
+            shares.size(),
+            [&](std::size_t i) {
+                return ReadShare(sources, shares[i], plan.senders, plan.resume, spooled.spools[i],
+                                 shared);
+            },
+            "reading", tick, error);
+    }
+    spooled.entriesShown = shared.entries;
+    std::vector<WorkerRecord> records;
+    for (std::size_t r = 0; r < spooled.spools.size() && error.empty(); ++r) {
+        auto record = ReadRecord(spooled.spools[r]);
+        if (!record) {
+            error = "a reading process left no record of what it read";
+        } else {
+            records.push_back(std::move(*record));
+        }
+    }
+    if (!error.empty()) {
+        counts.problems.push_back({"the journal", error});
+        return std::nullopt;
+    }
+
+    spooled.maps.reserve(records.size());
+    for (WorkerRecord& record : records) {
+        spooled.maps.push_back({Interned(record.computers, names.computers),
+                                Interned(record.programs, names.programs),
+                                Interned(record.users, names.users)});
+        for (SourceProblem& problem : record.problems) {
+            counts.problems.push_back(std::move(problem));
+        }
+    }
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        for (std::size_t s = 0; s < shares[r].size() && s < records[r].cursors.size(); ++s) {
+            const std::string& id = sources[shares[r][s]].id;
+            if (!id.empty() && !records[r].cursors[s].empty()) {
+                lastCursors[id] = records[r].cursors[s];
+            }
+        }
+    }
+    // As one read of the files says them: in the order of the files.
+    const auto position = [&](const SourceProblem& problem) {
+        return std::find(plan.files.begin(), plan.files.end(), problem.source) - plan.files.begin();
+    };
+    std::stable_sort(
+        counts.problems.begin(), counts.problems.end(),
+        [&](const SourceProblem& a, const SourceProblem& b) { return position(a) < position(b); });
+
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        for (std::size_t s = 0; s < records[r].segments.size(); ++s) {
+            const Segment& segment = records[r].segments[s];
+            spooled.streams.push_back(
+                {SpoolCursor(spooled.spools[r], segment.offset, segment.end), &spooled.maps[r]});
+            spooled.keys.push_back(KeysHere(records[r].keys[s], spooled.maps[r]));
+            spooled.bytes.push_back(static_cast<std::uint64_t>(segment.end - segment.offset));
+        }
+    }
+    return spooled;
+}
 
 }  // namespace
 
@@ -400,144 +559,85 @@ std::optional<ParallelReader> ParallelReader::Open(const JournalChoice& choice, 
 ReadCounts ParallelReader::Read(ReportNames& names, const EntrySink& entries,
                                 const ProgressSink& progress) {
     ReadCounts counts;
-    std::string error;
-    const auto shares = Shares(sources, jobs);
-    std::vector<EntrySpool> spools;
-    for (std::size_t i = 0; i < shares.size() && error.empty(); ++i) {
-        if (auto spool = EntrySpool::Create(error)) {
-            spools.push_back(std::move(*spool));
-        }
-    }
-    std::uint64_t totalBytes = 0;
-    for (const JournalSource& source : sources) {
-        totalBytes += source.bytes;
-    }
-    SharedProgressMapping mapping;
-    SharedProgress& shared = mapping.Get();
-    const auto tick = [&] {
-        progress(totalBytes > 0
-                     ? static_cast<double>(shared.bytes) / static_cast<double>(totalBytes)
-                     : 0.0,
-                 shared.entries);
-    };
-    // Even one share is read in a process of its own: a file cut short under its mapping kills
-    // the process that reads it (SIGBUS), which is then said, not the report.
-    if (error.empty()) {
-        RunProcesses(sources, shares, senders, resumeAfter, spools, shared, tick, error);
-    }
-    std::vector<WorkerRecord> records;
-    for (std::size_t r = 0; r < spools.size() && error.empty(); ++r) {
-        auto record = ReadRecord(spools[r]);
-        if (!record) {
-            error = "a reading process left no record of what it read";
-        } else {
-            records.push_back(std::move(*record));
-        }
-    }
-    if (!error.empty()) {
-        counts.problems.push_back({"the journal", error});
+    auto spooled = SpoolEntries({sources, files, senders, resumeAfter, jobs}, names, progress,
+                                counts, lastCursors);
+    if (!spooled) {
         return counts;
     }
-
-    std::vector<NameMaps> maps;
-    maps.reserve(records.size());
-    for (WorkerRecord& record : records) {
-        maps.push_back({Interned(record.computers, names.computers),
-                        Interned(record.programs, names.programs),
-                        Interned(record.users, names.users)});
-        for (SourceProblem& problem : record.problems) {
-            counts.problems.push_back(std::move(problem));
-        }
-    }
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        for (std::size_t s = 0; s < shares[r].size() && s < records[r].cursors.size(); ++s) {
-            const std::string& id = sources[shares[r][s]].id;
-            if (!id.empty() && !records[r].cursors[s].empty()) {
-                lastCursors[id] = records[r].cursors[s];
-            }
-        }
-    }
-    // As one read of the files says them: in the order of the files.
-    const auto position = [&](const SourceProblem& problem) {
-        return std::find(files.begin(), files.end(), problem.source) - files.begin();
-    };
-    std::stable_sort(
-        counts.problems.begin(), counts.problems.end(),
-        [&](const SourceProblem& a, const SourceProblem& b) { return position(a) < position(b); });
-
-    std::vector<Stream> streams;
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        for (const Segment& segment : records[r].segments) {
-            streams.push_back({SpoolCursor(spools[r], segment.offset, segment.end), &maps[r]});
-        }
-    }
-    // What tells each stream's next entry from others, side by side, as the merge compares them
-    // at every step: a thousand streams' entries lie far apart.
-    std::vector<EntryOrigin> origins(streams.size());
-    std::vector<std::uint64_t> fieldsHashes(streams.size());
-    const auto peek = [&](std::size_t s) {
-        return streams[s].cursor.Peek(origins[s], fieldsHashes[s]);
-    };
-    const auto later = [&](std::size_t a, std::size_t b) {
-        const auto order = Order(origins[a], origins[b]);
-        return order > 0 || (order == 0 && a > b);
-    };
-    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heads(later);
-    for (std::size_t s = 0; s < streams.size(); ++s) {
-        if (peek(s)) {
-            heads.push(s);
-        }
-    }
-    // The entries met at the origin of the last one, by stream and fields: the same entry in
-    // another source's file, which one read of every file meets once, has both the same. Two
-    // entries of one stream are two, whatever they hold.
-    SpooledEntry current;
-    EntryOrigin currentOrigin;
-    std::vector<std::pair<std::size_t, std::uint64_t>> metThere;
-    while (!heads.empty()) {
-        const std::size_t s = heads.top();
-        heads.pop();
-        if (!metThere.empty() && !SameOrigin(origins[s], currentOrigin)) {
-            metThere.clear();
-        }
-        const bool copy = std::any_of(metThere.begin(), metThere.end(), [&](const auto& met) {
-            return met.first != s && met.second == fieldsHashes[s];
-        });
-        if (copy) {
-            streams[s].cursor.Skip();
-        } else if (streams[s].Take(current)) {
-            metThere.emplace_back(s, fieldsHashes[s]);
-            currentOrigin = origins[s];
-            ++counts.entries;
-            switch (current.fate) {
-                case EntryFate::Used:
-                    entries(current.entry);
-                    break;
-                case EntryFate::Unusable:
-                    ++counts.unusable;
-                    break;
-                case EntryFate::Untrusted:
-                    ++counts.untrusted[current.distrust];
-                    break;
-            }
-        }
-        if (peek(s)) {
-            heads.push(s);
-        }
-        // The next entry lies in another stream's buffer, out of the caches by now.
-        if (!heads.empty()) {
-            streams[heads.top()].cursor.Prefetch();
-        }
-    }
-    for (const Stream& stream : streams) {
-        if (stream.cursor.Failed()) {
-            counts.problems.push_back({"the journal",
-                                       "a temporary file could not be read back: the answer lacks "
-                                       "some of its entries"});
-            break;
-        }
+    std::vector<std::size_t> all(spooled->streams.size());
+    std::iota(all.begin(), all.end(), 0);
+    MergeEntries(spooled->streams, all, counts, entries);
+    if (Unreadable(spooled->streams, all)) {
+        counts.problems.push_back(kUnreadSpool);
     }
     return counts;
+}
+
+// The sessions of each group of sources that share computers or monitors, built in processes
+// of their own, a few computers at a time: neither this process nor a builder holds every
+// instance, nor merges every source's entries.
+SessionsRead ParallelReader::ReadSessions(ReportNames& names, EntryFilter& filter, Window window,
+                                          SessionSink& sessions, const ProgressSink& progress) {
+    SessionsRead read;
+    auto spooled = SpoolEntries({sources, files, senders, resumeAfter, jobs}, names, progress,
+                                read.counts, lastCursors);
+    if (!spooled) {
+        return read;
+    }
+    const auto groups = StreamGroups(spooled->keys);
+    std::vector<std::uint64_t> loads;
+    for (const auto& group : groups) {
+        std::uint64_t bytes = 0;
+        for (const std::size_t s : group) {
+            bytes += spooled->bytes[s];
+        }
+        loads.push_back(bytes);
+    }
+    // Each process's groups' streams, in their order. Building costs a fourth of the reading or
+    // less: half as many processes keep up, each with its buffers and tables.
+    std::vector<std::vector<std::size_t>> shares;
+    for (const auto& groupsShared : Shares(loads, (jobs + 1) / 2)) {
+        auto& share = shares.emplace_back();
+        for (const std::size_t g : groupsShared) {
+            share.insert(share.end(), groups[g].begin(), groups[g].end());
+        }
+        std::sort(share.begin(), share.end());
+    }
+    std::string error;
+    std::vector<EntrySpool> told = MakeSpools(shares.size(), error);
+    const Building building{filter, window, names.programs};
+    if (error.empty()) {
+        RunProcesses(
+            shares.size(),
+            [&](std::size_t i) {
+                return BuildShare(spooled->streams, shares[i], building, told[i]);
+            },
+            "building", [&] { progress(1.0, spooled->entriesShown); }, error);
+    }
+    std::vector<SessionSpoolCursor> cursors;
+    bool unreadable = false;
+    for (std::size_t i = 0; i < told.size() && error.empty(); ++i) {
+        const auto built = ReadBuilt(told[i]);
+        if (!built) {
+            error = "a building process left no record of what it built";
+            break;
+        }
+        // Far enough apart that no builder's ids reach another's.
+        cursors.emplace_back(told[i], built->told.offset, built->told.end, SessionId{i} << 40);
+        Add(read.counts, built->counts);
+        unreadable = unreadable || built->unreadable;
+        read.duplicates += built->duplicates;
+        read.watched.insert(read.watched.end(), built->watched.begin(), built->watched.end());
+        read.lastUses.insert(read.lastUses.end(), built->lastUses.begin(), built->lastUses.end());
+    }
+    if (!error.empty()) {
+        read.counts.problems.push_back({"the journal", error});
+        return read;
+    }
+    if (!TellSettled(cursors, sessions) || unreadable) {
+        read.counts.problems.push_back(kUnreadSpool);
+    }
+    return read;
 }
 
 }  // namespace tarnweld::report

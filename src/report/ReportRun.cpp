@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <tuple>
 
 #include "report/EntryFields.h"
 #include "report/EntryFilter.h"
@@ -19,6 +21,7 @@
 #include "report/ReportOptions.h"
 #include "report/ReportSystem.h"
 #include "report/SessionBuilder.h"
+#include "report/SessionReader.h"
 #include "report/TextFormats.h"
 #include "report/TimeBound.h"
 #include "report/UnusedPrograms.h"
@@ -136,6 +139,33 @@ private:
     const ReportNames& names;
 };
 
+// The sessions of the entries read, made where the reader reads them, or here entry by entry
+// where the entries are loaded into a database as well, which takes each of them.
+SessionsRead ReadAll(const OpenedReader& opened, EntryStore* store, ReportNames& names,
+                     EntryFilter& filter, Window window, SessionSink& sessions) {
+    Progress progress(StandardErrorIsTerminal());
+    const auto show = [&](double done, std::size_t entries) { progress.Show(done, entries); };
+    if (opened.sessions != nullptr && store == nullptr) {
+        return opened.sessions->ReadSessions(names, filter, window, sessions, show);
+    }
+    SessionBuilder builder(window, names.programs, sessions);
+    SessionsRead read;
+    read.counts = opened.reader->Read(
+        names,
+        [&](const Entry& entry) {
+            if (store != nullptr) {
+                store->Add(entry, names);
+            }
+            AddFiltered(builder, filter, entry);
+        },
+        show);
+    builder.Finish();
+    read.duplicates = builder.Duplicates();
+    read.watched = builder.Watched();
+    read.lastUses = builder.LastUses();
+    return read;
+}
+
 // Rows are written as the table hands them over in JSON and CSV, kept aside on disk for the
 // table of a terminal, and held for a page or for a table of sessions or unused programs, which
 // show them otherwise or not at all.
@@ -212,8 +242,7 @@ int ReportRun(std::span<const std::string> arguments) {
     if (!opened.reader) {
         return Fail(opened.error, opened.wrongArguments ? kUsageError : EXIT_FAILURE);
     }
-    EntryReader* const reader = opened.reader.get();
-    OpenedStore opening = OpenStore(*options, *reader);
+    OpenedStore opening = OpenStore(*options, *opened.reader);
     if (!opening.error.empty()) {
         return Fail(opening.error, EXIT_FAILURE);
     }
@@ -227,38 +256,21 @@ int ReportRun(std::span<const std::string> arguments) {
     }
     UsageFigures& usage = *figures.figures;
     Gathered gathered(usage, *options, names);
-    SessionBuilder builder(*window, names.programs, gathered);
-    ReadCounts counts;
-    {
-        Progress progress(StandardErrorIsTerminal());
-        counts = reader->Read(
-            names,
-            [&](const Entry& entry) {
-                if (store) {
-                    store->Add(entry, names);
-                }
-                if (!filter.Passes(entry)) {
-                    return;
-                }
-                if (entry.kind != EntryKind::Watch) {
-                    builder.Add(entry);
-                    return;
-                }
-                Entry narrowed = entry;
-                filter.Narrow(narrowed);
-                builder.Add(narrowed);
-            },
-            [&](double done, std::size_t entries) { progress.Show(done, entries); });
-        builder.Finish();
-    }
+    SessionsRead read = ReadAll(opened, store, names, filter, *window, gathered);
     if (store && !store->Finish(error)) {
         return Fail("cannot load the entries into the database: " + error, EXIT_FAILURE);
     }
+    // Sessions in order of start, then of names: however the builders handed them over, and
+    // whatever order the names were met in.
+    const auto named = [&](const Session& session) {
+        const std::string_view user =
+            session.user == kNoName ? std::string_view() : names.users.Name(session.user);
+        return std::tuple(session.start, std::string_view(names.computers.Name(session.computer)),
+                          std::string_view(names.programs.Name(session.program)), session.pid,
+                          session.end, session.user != kNoName, user, session.ending);
+    };
     std::sort(gathered.sessions.begin(), gathered.sessions.end(),
-              [](const Session& a, const Session& b) {
-                  return std::tie(a.start, a.computer, a.program, a.pid) <
-                         std::tie(b.start, b.computer, b.program, b.pid);
-              });
+              [&](const Session& a, const Session& b) { return named(a) < named(b); });
 
     ReportData report{options->groupBy,
                       zone,
@@ -269,12 +281,12 @@ int ReportRun(std::span<const std::string> arguments) {
                       options->listSessions,
                       std::move(gathered.sessions),
                       options->listUnused,
-                      options->listUnused ? UnusedPrograms(builder.Watched(), gathered.used,
-                                                           builder.LastUses(), names)
-                                          : std::vector<UnusedRow>{},
+                      options->listUnused
+                          ? UnusedPrograms(read.watched, gathered.used, read.lastUses, names)
+                          : std::vector<UnusedRow>{},
                       names,
-                      std::move(counts),
-                      builder.Duplicates(),
+                      std::move(read.counts),
+                      read.duplicates,
                       SessionsCommand(arguments)};
     if (!WriteFigures(usage, report, *options, error)) {
         return Fail(error, EXIT_FAILURE);

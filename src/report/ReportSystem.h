@@ -7,6 +7,7 @@
 
 #include "report/EntryReader.h"
 #include "report/ReportOptions.h"
+#include "report/SessionReader.h"
 #include "report/TemporaryFile.h"
 #include "report/TimeZone.h"
 #include "report/UsageFigures.h"
@@ -21,6 +22,8 @@ struct OpenedReader {
     std::unique_ptr<EntryReader> reader;  // null when it cannot be opened, and then:
     std::string error;
     bool wrongArguments = false;  // the options name what is not there (a user)
+    // The reader, where it builds the sessions itself.
+    SessionReader* sessions = nullptr;
 };
 OpenedReader OpenReader(const ReportOptions& options);
 

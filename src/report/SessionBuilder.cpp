@@ -18,6 +18,9 @@ constexpr Seconds kDeliverySlack = 60;
 // How far behind the latest entry read another entry may still tell of a moment, beyond the
 // slowest refresh: a stalled journal's entries, read minutes late, and another monitor's stop.
 constexpr Seconds kReadingLag = 3600;
+// How far the entries' time may move on before the builder settles again, where it has read
+// enough entries since for the cost to stay flat.
+constexpr Seconds kSettleEvery = kReadingLag / 4;
 
 constexpr std::uint32_t kNoMonitor = UINT32_MAX;
 
@@ -135,7 +138,8 @@ void SessionBuilder::Add(const Entry& entry) {
         ForgetOldStops(entry.time);
     }
     latest = std::max(latest.value_or(entry.time), entry.time);
-    if (--settleIn == 0) {
+    if (++sinceSettle >= settleEvery ||
+        (*latest >= settleAt && sinceSettle * 8 >= instances.Size())) {
         Settle();
     }
 }
@@ -347,9 +351,14 @@ Seconds SessionBuilder::EndSoFar(const Key& key, const Instance& instance) const
 }
 
 // Begins the sessions the sweep may pass the start of, and tells how far it may go. Runs
-// again once as many entries as there are instances are read, so its cost per entry stays flat.
+// again once four times as many entries as there are instances are read, or a quarter of an
+// hour of entries later once an eighth as many are: its cost per entry stays flat, and where
+// it is one of several builders, each of a few computers, what it settles keeps up with the
+// others.
 void SessionBuilder::Settle() {
-    settleIn = std::max<std::size_t>(1024, 4 * instances.Size());
+    sinceSettle = 0;
+    settleEvery = std::max<std::size_t>(1024, 4 * instances.Size());
+    settleAt = *latest + kSettleEvery;
     const Seconds lagging = std::min(window.until, *latest - kReadingLag - slowestRefresh);
     // An end the reading has left behind, where no monitor watches any more: later entries
     // cannot move it (but those far out of order), and the sweep need not wait for it.

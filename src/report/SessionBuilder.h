@@ -164,7 +164,9 @@ private:
     SessionId nextId = 0;
     std::optional<Seconds> latest;  // the latest entry's time
     Seconds slowestRefresh = 0;
-    std::size_t settleIn = 1;  // entries
+    std::size_t sinceSettle = 0;  // entries
+    std::size_t settleEvery = 1;
+    Seconds settleAt = 0;
     std::vector<Monitor> monitors;
     std::unordered_map<Id128, MonitorIndex, Id128Hash> monitorIds;
     // Legacy entries: one monitor per computer and boot.

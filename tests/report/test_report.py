@@ -582,5 +582,56 @@ class FarOutOfOrder(unittest.TestCase):
                                          in expected.items()})
                 self.assertEqual([g["inUseSeconds"] for g in editor], [3600, 3600])
 
+class SourcesBuiltTogether(unittest.TestCase):
+    """Each source's entries are read apart, and the sessions of sources that bear on each
+    other are built together: entries of one monitor's run on another computer (copied or
+    forged), and copies of an entry the report cannot use. The answers are those of one read
+    of every file (--jobs 0), with the sources spread over processes."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def answers(self, sources):
+        files = []
+        for number, entries in enumerate(sources):
+            files.append(os.path.join(self.folder, "%d.journal" % number))
+            jf.write_journal(files[-1], entries)
+        arguments = [a for f in files for a in ("--file", f)] + [
+            "--until", "2026-03-02", "--json", "--sessions"]
+        return [json.loads(subprocess.run([BINARY] + arguments + ["--jobs", jobs],
+                                          capture_output=True, check=True).stdout)
+                for jobs in ("0", "3")]
+
+    def test_sources_tied_by_a_monitor_or_by_a_copy(self):
+        watching = Monitor("m1", "WS1", "2026-03-01 07:00:00")
+        watching.watch("2026-03-01 08:00:00", ["editor"], until="2026-03-01 12:00:00")
+        watching.start("2026-03-01 08:05:00", "editor", 10, "2026-03-01 08:05:00", "ann", 1000)
+        watching.stop("2026-03-01 09:00:00", "editor", 10, "2026-03-01 08:05:00", 3300)
+        # The same run's id on WS2: its session is watched by the monitor that wrote on WS1
+        # until 12:00, where one of its own would have vanished at once.
+        elsewhere = Monitor("m1", "WS2", "2026-03-01 07:00:00")
+        elsewhere.start("2026-03-01 08:10:00", "editor", 20, "2026-03-01 08:10:00", "bob", 1001)
+        unusable = entry("2026-03-01 10:00:00", "start", "WS3", "viewer", 5,
+                         drop=["TARNWELD_PROGRAM"])
+        cases = {
+            "a run on two computers": (
+                [[e for _, e in watching.entries], [e for _, e in elsewhere.entries]],
+                lambda d: [(s["computer"], s["runSeconds"]) for s in d["sessions"]],
+                [("WS1", 3300), ("WS2", 13800)]),
+            "an unusable entry in two files": (
+                [[unusable, entry("2026-03-01 10:01:00", "start", "WS3", "viewer", 6)],
+                 [unusable, entry("2026-03-01 10:02:00", "start", "WS4", "viewer", 7)]],
+                lambda d: d["unusableEntries"], 1),
+        }
+        for name, (sources, found, expected) in cases.items():
+            with self.subTest(name):
+                one, spread = self.answers(sources)
+                self.assertEqual(found(one), expected)
+                self.assertEqual(spread, one)
+
+
 if __name__ == "__main__":
     jf.main(sys.modules[__name__])

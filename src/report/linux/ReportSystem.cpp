@@ -64,20 +64,22 @@ std::string JournalsNamed(const JournalChoice& choice) {
 
 // The journals the options name: file by file in reading processes (-D and --file), or
 // through one handle in this process (the journal of this user, or --jobs 0).
-std::unique_ptr<EntryReader> JournalsReader(const ReportOptions& options, SenderTrust trust,
-                                            std::string& error) {
+void OpenJournals(const ReportOptions& options, SenderTrust trust, OpenedReader& opened) {
     const JournalChoice& journals = options.journals;
     if ((journals.directory || !journals.files.empty()) && options.jobs.value_or(1) > 0) {
         auto reader = ParallelReader::Open(journals, std::move(trust),
-                                           options.jobs.value_or(ProcessorCount()), error);
+                                           options.jobs.value_or(ProcessorCount()), opened.error);
         if (reader) {
-            return std::make_unique<ParallelReader>(std::move(*reader));
+            auto parallel = std::make_unique<ParallelReader>(std::move(*reader));
+            opened.sessions = parallel.get();
+            opened.reader = std::move(parallel);
+            return;
         }
-    } else if (auto reader = JournalReader::Open(journals, std::move(trust), error)) {
-        return std::make_unique<JournalReader>(std::move(*reader));
+    } else if (auto reader = JournalReader::Open(journals, std::move(trust), opened.error)) {
+        opened.reader = std::make_unique<JournalReader>(std::move(*reader));
+        return;
     }
-    error = "cannot open " + JournalsNamed(journals) + ": " + error;
-    return nullptr;
+    opened.error = "cannot open " + JournalsNamed(journals) + ": " + opened.error;
 }
 
 // The entries loaded into a database as they are read, in one transaction.
@@ -129,7 +131,7 @@ OpenedReader OpenReader(const ReportOptions& options) {
         opened.wrongArguments = true;
         return opened;
     }
-    opened.reader = JournalsReader(options, std::move(*trust), opened.error);
+    OpenJournals(options, std::move(*trust), opened);
     return opened;
 }
 
