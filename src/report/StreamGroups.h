@@ -16,6 +16,7 @@ struct StreamKeys {
     bool holdsUnused = false;  // entries not used, whose computer and run are not known
 };
 
+// A monitor's run as the key of a hash table: both halves, each random in a real one.
 struct RunHash {
     std::size_t operator()(const Id128& run) const;
 };
