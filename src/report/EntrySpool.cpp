@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "report/SpoolRecord.h"
+
 namespace tarnweld::report {
 namespace {
 
@@ -21,12 +23,8 @@ constexpr std::size_t kCursorBytes = 1 << 12;
 // An entry is spooled field by field; one that gains a field must be spooled with it.
 static_assert(sizeof(Entry) == 200, "spool the fields Entry has gained or lost");
 
-template <typename Value>
-void Put(std::string& out, const Value& value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-void PutText(std::string& out, std::string_view text) {
+// An entry's texts are short: each after its size in 32 bits.
+void PutShortText(std::string& out, std::string_view text) {
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(text.size()));
     out += text;
 }
@@ -104,7 +102,7 @@ void Pack(const EntryMet& met, std::string& out) {
     Put(out, met.origin);
     Put(out, met.fieldsHash);
     if (met.fate != EntryFate::Used) {
-        PutText(out, met.distrust);
+        PutShortText(out, met.distrust);
         return;
     }
     const Entry& entry = *met.entry;
@@ -138,7 +136,7 @@ void Pack(const EntryMet& met, std::string& out) {
             Put(out, name);
         }
         Put(out, entry.intervalMs);
-        PutText(out, entry.version);
+        PutShortText(out, entry.version);
     }
 }
 
@@ -280,11 +278,13 @@ std::optional<off_t> EntrySpool::Size() const {
     return status.st_size;
 }
 
-SpoolCursor::SpoolCursor(const EntrySpool& source, off_t offset, off_t stretchEnd)
+SpoolStretch::SpoolStretch(const EntrySpool& source, off_t offset, off_t stretchEnd)
     : spool(&source), next(offset), end(stretchEnd) {}
 
-// Makes the buffer hold at least needed bytes from at, reading on where it ends.
-bool SpoolCursor::Fill(std::size_t needed) {
+bool SpoolStretch::Fill(std::size_t needed) {
+    if (failed) {
+        return false;
+    }
     if (buffer.size() - at >= needed) {
         return true;
     }
@@ -293,7 +293,7 @@ bool SpoolCursor::Fill(std::size_t needed) {
     const auto left = static_cast<std::size_t>(end - next);
     const std::size_t more = std::min(left, std::max(needed - buffer.size(), kCursorBytes));
     if (buffer.size() + more < needed) {
-        failed = failed || left > 0 || !buffer.empty();
+        failed = left > 0 || !buffer.empty();
         return false;
     }
     const std::size_t had = buffer.size();
@@ -307,33 +307,33 @@ bool SpoolCursor::Fill(std::size_t needed) {
 }
 
 bool SpoolCursor::Peek(EntryOrigin& origin, std::uint64_t& fieldsHash) {
-    if (failed || !Fill(sizeof size)) {
+    if (damaged || !stretch.Fill(sizeof size)) {
         return false;
     }
-    std::memcpy(&size, buffer.data() + at, sizeof size);
-    if (!Fill(sizeof size + size) || size < kHeadBytes) {
-        failed = true;
+    std::memcpy(&size, stretch.Here(), sizeof size);
+    if (!stretch.Fill(sizeof size + size) || size < kHeadBytes) {
+        damaged = true;
         return false;
     }
-    const char* const head = buffer.data() + at + sizeof size;
+    const char* const head = stretch.Here() + sizeof size;
     std::memcpy(&origin, head + kOriginAt, sizeof origin);
     std::memcpy(&fieldsHash, head + kOriginAt + sizeof origin, sizeof fieldsHash);
     return true;
 }
 
 bool SpoolCursor::Take(SpooledEntry& entry) {
-    const bool read = Unpack(std::string_view(buffer).substr(at + sizeof size, size), entry);
-    failed = failed || !read;
+    const bool read = Unpack(std::string_view(stretch.Here() + sizeof size, size), entry);
+    damaged = damaged || !read;
     Skip();
     return read;
 }
 
 void SpoolCursor::Skip() {
-    at += sizeof size + size;
+    stretch.Skip(sizeof size + size);
 }
 
 void SpoolCursor::Prefetch() const {
-    const char* const entry = buffer.data() + at;
+    const char* const entry = stretch.Here();
     for (std::size_t line = 0; line < sizeof size + size; line += kCacheLine) {
         __builtin_prefetch(entry + line);
     }

@@ -50,10 +50,31 @@ private:
     std::string pending;
 };
 
+// A stretch of a spool, read back in order a few KiB at a time.
+class SpoolStretch {
+public:
+    SpoolStretch(const EntrySpool& spool, off_t offset, off_t end);
+
+    // Whether the next needed bytes are at Here(), read on where the buffer ends; false at the
+    // stretch's end, with Failed() where the stretch ends within them or cannot be read.
+    bool Fill(std::size_t needed);
+    const char* Here() const { return buffer.data() + at; }
+    void Skip(std::size_t bytes) { at += bytes; }
+    bool Failed() const { return failed; }
+
+private:
+    const EntrySpool* spool;
+    off_t next;
+    off_t end;
+    std::string buffer;
+    std::size_t at = 0;
+    bool failed = false;
+};
+
 // The entries of one stretch of a spool, read back in order a few at a time.
 class SpoolCursor {
 public:
-    SpoolCursor(const EntrySpool& spool, off_t offset, off_t end);
+    SpoolCursor(const EntrySpool& spool, off_t offset, off_t end) : stretch(spool, offset, end) {}
 
     // What tells the next entry from others, or false at the end; false with Failed() when the
     // file cannot be read. The merge orders and matches entries by it before it reads one whole.
@@ -63,19 +84,12 @@ public:
     void Skip();
     // Asks for the entry peeked at to be brought near, where it will be taken soon.
     void Prefetch() const;
-    bool Failed() const { return failed; }
+    bool Failed() const { return damaged || stretch.Failed(); }
 
 private:
-    bool Fill(std::size_t needed);
-
+    SpoolStretch stretch;
     std::uint32_t size = 0;  // of the entry peeked at
-
-    const EntrySpool* spool;
-    off_t next;
-    off_t end;
-    std::string buffer;
-    std::size_t at = 0;
-    bool failed = false;
+    bool damaged = false;
 };
 
 }  // namespace tarnweld::report

@@ -11,7 +11,6 @@
 namespace tarnweld::report {
 namespace {
 
-constexpr std::size_t kCursorBytes = 1 << 12;
 // The sink sweeps what waits each time it is settled: it is settled again only once every
 // builder has gone a quarter of an hour further, not at each builder's small step.
 constexpr Seconds kSettleStep = 15 * 60;
@@ -45,7 +44,7 @@ Session SessionOf(const Record& record) {
             static_cast<SessionEnd>(record.ending)};
 }
 
-bool Put(EntrySpool& spool, Told told, SessionId id, const std::optional<Session>& session) {
+bool Write(EntrySpool& spool, Told told, SessionId id, const std::optional<Session>& session) {
     Record record;
     record.told = static_cast<std::uint8_t>(told);
     record.id = id;
@@ -65,49 +64,32 @@ bool Put(EntrySpool& spool, Told told, SessionId id, const std::optional<Session
 }  // namespace
 
 void SessionSpoolWriter::Begun(SessionId id, const Session& begun) {
-    good = Put(spool, Told::Begun, id, begun) && good;
+    good = Write(spool, Told::Begun, id, begun) && good;
 }
 
 void SessionSpoolWriter::Foreseen(SessionId id, const std::optional<Session>& session) {
-    good = Put(spool, Told::Foreseen, id, session) && good;
+    good = Write(spool, Told::Foreseen, id, session) && good;
 }
 
 void SessionSpoolWriter::Ended(SessionId id, const std::optional<Session>& session) {
-    good = Put(spool, Told::Ended, id, session) && good;
+    good = Write(spool, Told::Ended, id, session) && good;
 }
 
 void SessionSpoolWriter::Settled(Seconds before) {
     Session moment;
     moment.start = before;
-    good = Put(spool, Told::Settled, 0, moment) && good;
+    good = Write(spool, Told::Settled, 0, moment) && good;
 }
 
-SessionSpoolCursor::SessionSpoolCursor(const EntrySpool& source, off_t offset, off_t stretchEnd,
+SessionSpoolCursor::SessionSpoolCursor(const EntrySpool& spool, off_t offset, off_t end,
                                        SessionId firstId)
-    : spool(&source), next(offset), end(stretchEnd), idsFrom(firstId) {}
+    : stretch(spool, offset, end), idsFrom(firstId) {}
 
 std::optional<Seconds> SessionSpoolCursor::TellNext(SessionSink& sink) {
-    while (!failed) {
-        if (buffer.size() - at < sizeof(Record)) {
-            buffer.erase(0, at);
-            at = 0;
-            const auto more = std::min(static_cast<std::size_t>(end - next), kCursorBytes);
-            const std::size_t had = buffer.size();
-            buffer.resize(had + more);
-            if (more == 0 || !spool->ReadAt(next, buffer.data() + had, more)) {
-                // A record cut short, or a spool that cannot be read, is a failure; the end of
-                // the stretch after a whole record is not.
-                failed = had > 0 || more > 0;
-                return std::nullopt;
-            }
-            next += static_cast<off_t>(more);
-            if (buffer.size() < sizeof(Record)) {
-                continue;
-            }
-        }
+    while (!damaged && stretch.Fill(sizeof(Record))) {
         Record record;
-        std::memcpy(&record, buffer.data() + at, sizeof record);
-        at += sizeof record;
+        std::memcpy(&record, stretch.Here(), sizeof record);
+        stretch.Skip(sizeof record);
         const SessionId id = idsFrom + record.id;
         const auto session = record.holds != 0 ? std::optional(SessionOf(record)) : std::nullopt;
         switch (static_cast<Told>(record.told)) {
@@ -126,7 +108,7 @@ std::optional<Seconds> SessionSpoolCursor::TellNext(SessionSink& sink) {
             case Told::Settled:
                 return record.start;
         }
-        failed = true;
+        damaged = true;
     }
     return std::nullopt;
 }

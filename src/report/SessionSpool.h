@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "report/EntrySpool.h"
@@ -40,16 +39,12 @@ public:
     // Tells sink what the builder told up to its next Settled, and gives that moment; nullopt
     // once all is told, or when the spool cannot be read (Failed).
     std::optional<Seconds> TellNext(SessionSink& sink);
-    bool Failed() const { return failed; }
+    bool Failed() const { return damaged || stretch.Failed(); }
 
 private:
-    const EntrySpool* spool;
-    off_t next;
-    off_t end;
+    SpoolStretch stretch;
     SessionId idsFrom;
-    std::string buffer;
-    std::size_t at = 0;
-    bool failed = false;
+    bool damaged = false;
 };
 
 // Tells sink what several builders told, each builder's in its order, the builders taken in
